@@ -428,10 +428,6 @@ std::vector<std::pair<int, int>> opaqueRunsOf(const cg::Image& picture)
     return runs;
 }
 
-// A turned layer's flat picture from the pictures it keeps, drawn as its body draws it: the trailing leaves over a
-// copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
-// leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
-// or a shadow cast by its drawing).
 // Whether the layer is drawn from a kept flat picture when turned (see keptFlatPicture).
 bool drawnFromFlatPicture(const Layer& layer)
 {
@@ -460,6 +456,92 @@ bool keptBodyFits(const Layer::FlatPixels& kept, std::uint64_t revision, std::si
 
 } // namespace
 
+namespace {
+
+// The kept body (the layer's own drawing and its sublayers but the trailing leaves) and the shadow it casts, drawn
+// again where they no longer fit the layer's revision, place or density.
+void bringKeptBodyUpToDate(Layer& layer, const cg::Rect& area, double density, int width, int height,
+                           std::size_t leaves, bool shadowed)
+{
+    Layer::FlatPixels& kept = layer.flatPixels();
+    std::uint64_t revision = bodyRevision(layer, leaves);
+    if (keptBodyFits(kept, revision, leaves, area, density, width, height))
+        return;
+    const auto fresh = [&] {
+        auto ctx =
+            cg::BitmapContext::create(width, height, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
+        ctx->translateCTM(-area.minX(), -area.minY());
+        return ctx;
+    };
+    auto body = fresh();
+    drawOwnAndSublayers(layer, *body, std::nullopt, 0, layer.sublayers().size() - leaves);
+    kept.body = body->makeImage();
+    kept.shadow = {}, kept.composed = {};
+    if (shadowed) {
+        auto shadow = fresh();
+        castShadow(layer, *shadow, nullptr);
+        kept.shadow = shadow->makeImage();
+    }
+    // What drawing displayed on its way is in the picture: the revision after it.
+    revision = bodyRevision(layer, leaves);
+    kept.revision = revision, kept.overlays = leaves, kept.density = density, kept.area = area;
+    kept.opaqueRuns.clear();
+}
+
+// The trailing leaves drawn over the body into `pending`'s flat picture, the body copied under them as they need it.
+void drawLeavesOverBody(Layer& layer, const cg::Rect& area, double density, std::size_t leaves, PendingBody& pending)
+{
+    const auto& sublayers = layer.sublayers();
+    auto over = cg::BitmapContext::create(pending.flat, pending.width, pending.height, pending.stride,
+                                          cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
+    over->translateCTM(-area.minX(), -area.minY());
+    // Leaves that draw nothing but their pictures composite the first of them straight from the body.
+    cairo_surface_t* const overSurface = cairo_get_target(over->cairo());
+    if (std::all_of(sublayers.end() - std::ptrdiff_t(leaves), sublayers.end(),
+                    [](const LayerPtr& leaf) { return drawsOnlyItsPicture(*leaf); }))
+        cairo_surface_set_user_data(overSurface, &pendingBodyKey, &pending, nullptr);
+    else
+        pending.copyRest();
+    over->saveGState();
+    for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
+        drawLayerInSuperlayer(*sublayers[i], *over);
+    over->restoreGState();
+    cairo_surface_flush(overSurface);
+    cairo_surface_set_user_data(overSurface, &pendingBodyKey, nullptr, nullptr);
+    if (!pending.copied)
+        pending.copyRest();
+}
+
+// The flat picture over the kept shadow, as the body's group is painted over the shadow it cast: in place, and only
+// beside each row's opaque run of the body, which covers the shadow.
+void composeOverShadow(Layer::FlatPixels& kept, const PendingBody& pending)
+{
+    if (kept.opaqueRuns.empty())
+        kept.opaqueRuns = opaqueRunsOf(kept.body);
+    for (int y = 0; y < pending.height; ++y) {
+        const auto [from, to] = kept.opaqueRuns[std::size_t(y)];
+        // Plain names, not a structured binding: clang 14 refuses a lambda that captures one.
+        const auto columns = pending.columns(y);
+        const auto first = columns.first, last = columns.second;
+        std::uint8_t* row = pending.flat + std::size_t(y) * pending.stride;
+        const std::uint8_t* under = kept.shadow.row(y);
+        const auto over = [&](int x0, int x1) {
+            x0 = std::max(x0, first), x1 = std::min(x1, last);
+            if (x1 > x0)
+                composeOver(row + std::size_t(x0) * 4, under + std::size_t(x0) * 4, row + std::size_t(x0) * 4,
+                            std::size_t(x1 - x0) * 4);
+        };
+        over(0, from);
+        over(to, pending.width);
+    }
+}
+
+} // namespace
+
+// A turned layer's flat picture from the pictures it keeps, drawn as its body draws it: the trailing leaves over a
+// copy of the rest, then that over its shadow. Kept while the layer's picture revision moves only with those
+// leaves; false for a layer drawn otherwise (faded as a group, masked or clipped, with a border over its sublayers
+// or a shadow cast by its drawing).
 // `read`, where given, holds the columns of each row that the warp reads: a picture made for this frame alone is made
 // only there.
 bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int width, int height,
@@ -471,29 +553,8 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     const bool shadowed = castsShadow(layer);
     const auto& sublayers = layer.sublayers();
     const std::size_t leaves = trailingLeaves(layer);
-    std::uint64_t revision = bodyRevision(layer, leaves);
+    bringKeptBodyUpToDate(layer, area, density, width, height, leaves, shadowed);
     Layer::FlatPixels& kept = layer.flatPixels();
-    const auto fresh = [&] {
-        auto ctx =
-            cg::BitmapContext::create(width, height, cg::PixelFormat::BGRA8Premultiplied, cg::Origin::TopLeft, density);
-        ctx->translateCTM(-area.minX(), -area.minY());
-        return ctx;
-    };
-    if (!keptBodyFits(kept, revision, leaves, area, density, width, height)) {
-        auto body = fresh();
-        drawOwnAndSublayers(layer, *body, std::nullopt, 0, sublayers.size() - leaves);
-        kept.body = body->makeImage();
-        kept.shadow = {}, kept.composed = {};
-        if (shadowed) {
-            auto shadow = fresh();
-            castShadow(layer, *shadow, nullptr);
-            kept.shadow = shadow->makeImage();
-        }
-        // What drawing displayed on its way is in the picture: the revision after it.
-        revision = bodyRevision(layer, leaves);
-        kept.revision = revision, kept.overlays = leaves, kept.density = density, kept.area = area;
-        kept.opaqueRuns.clear();
-    }
     if (kept.body.format() != cg::PixelFormat::BGRA8Premultiplied ||
         (kept.shadow && kept.shadow.format() != cg::PixelFormat::BGRA8Premultiplied))
         return false;
@@ -512,49 +573,12 @@ bool keptFlatPicture(Layer& layer, const cg::Rect& area, double density, int wid
     }
     frame.scratch = spareFlatScratch() ? std::move(spareFlatScratch()) : std::make_unique<FlatScratch>();
     std::uint8_t* const flat = frame.scratch->flat.reserve(size);
-    auto over = cg::BitmapContext::create(flat, width, height, stride, cg::PixelFormat::BGRA8Premultiplied,
-                                          cg::Origin::TopLeft, density);
-    over->translateCTM(-area.minX(), -area.minY());
-    // Leaves that draw nothing but their pictures composite the first of them straight from the body.
     PendingBody pending{kept.body.data(), flat, stride, width, height};
     if (leavesDraw && read && read->size() == std::size_t(height))
         pending.read = read;
-    cairo_surface_t* const overSurface = cairo_get_target(over->cairo());
-    if (std::all_of(sublayers.end() - std::ptrdiff_t(leaves), sublayers.end(),
-                    [](const LayerPtr& leaf) { return drawsOnlyItsPicture(*leaf); }))
-        cairo_surface_set_user_data(overSurface, &pendingBodyKey, &pending, nullptr);
-    else
-        pending.copyRest();
-    over->saveGState();
-    for (std::size_t i = sublayers.size() - leaves; i < sublayers.size(); ++i)
-        drawLayerInSuperlayer(*sublayers[i], *over);
-    over->restoreGState();
-    cairo_surface_flush(overSurface);
-    cairo_surface_set_user_data(overSurface, &pendingBodyKey, nullptr, nullptr);
-    if (!pending.copied)
-        pending.copyRest();
-    // The body over its shadow, as the body's group is painted over the shadow it cast: in place, and only
-    // beside each row's opaque run, which covers the shadow.
-    if (shadowed) {
-        if (kept.opaqueRuns.empty())
-            kept.opaqueRuns = opaqueRunsOf(kept.body);
-        for (int y = 0; y < height; ++y) {
-            const auto [from, to] = kept.opaqueRuns[std::size_t(y)];
-            // Plain names, not a structured binding: clang 14 refuses a lambda that captures one.
-            const auto columns = pending.columns(y);
-            const auto first = columns.first, last = columns.second;
-            std::uint8_t* row = flat + std::size_t(y) * stride;
-            const std::uint8_t* under = kept.shadow.row(y);
-            const auto over = [&](int x0, int x1) {
-                x0 = std::max(x0, first), x1 = std::min(x1, last);
-                if (x1 > x0)
-                    composeOver(row + std::size_t(x0) * 4, under + std::size_t(x0) * 4, row + std::size_t(x0) * 4,
-                                std::size_t(x1 - x0) * 4);
-            };
-            over(0, from);
-            over(to, width);
-        }
-    }
+    drawLeavesOverBody(layer, area, density, leaves, pending);
+    if (shadowed)
+        composeOverShadow(kept, pending);
     if (!leavesDraw) {
         kept.composed = cg::Image::create(width, height, cg::PixelFormat::BGRA8Premultiplied,
                                           std::vector<std::uint8_t>(flat, flat + size), stride);
