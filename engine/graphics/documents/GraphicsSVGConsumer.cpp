@@ -143,19 +143,22 @@ std::unique_ptr<ElementParser> ElementsParser::startElement(const std::string& p
     return nullptr;
 }
 
-void PathParser::start(const Attrs& attrs)
-{
-    const GraphicsSVGSchema& schema = state_.schema();
-    // One pass over the attributes (the first of a name wins, as a lookup would have it) instead of a
-    // search per name.
-    const char* styleText = nullptr;
-    const char* pstyleText = nullptr;
-    const char* idText = nullptr;
-    const char* endText = nullptr;
-    const char* stopText = nullptr;
+// The attributes a path reads, each the first of its name, as a lookup would have it.
+struct PathAttributes {
+    const char* style = nullptr;
+    const char* pstyle = nullptr;
+    const char* id = nullptr;
+    const char* end = nullptr;
+    const char* stop = nullptr;
     const char* d = nullptr;
     const char* samples = nullptr;
     const char* snapping = nullptr;
+};
+
+// One pass over the attributes instead of a search per name.
+PathAttributes readPathAttributes(const Attrs& attrs)
+{
+    PathAttributes found;
     for (const char* const* p = attrs.list(); p && p[0]; p += 2) {
         const char* value = p[1] ? p[1] : "";
         const char* name = p[0];
@@ -164,30 +167,30 @@ void PathParser::start(const Attrs& attrs)
         switch (name[0]) {
         case 'd':
             if (name[1] == '\0')
-                slot = &d;
+                slot = &found.d;
             break;
         case 's':
             if (std::strcmp(name, "style") == 0)
-                slot = &styleText;
+                slot = &found.style;
             break;
         case 'p':
             if (std::strncmp(name, "pelloc:", 7) == 0) {
                 const char* local = name + 7;
                 if (std::strcmp(local, "style") == 0)
-                    slot = &pstyleText;
+                    slot = &found.pstyle;
                 else if (std::strcmp(local, "id") == 0)
-                    slot = &idText;
+                    slot = &found.id;
                 else if (std::strcmp(local, "samples") == 0)
-                    slot = &samples;
+                    slot = &found.samples;
                 else if (std::strcmp(local, "snappingVector") == 0)
-                    slot = &snapping;
+                    slot = &found.snapping;
             }
             break;
         case 't':
             if (std::strcmp(name, "time:end") == 0)
-                slot = &endText;
+                slot = &found.end;
             else if (std::strcmp(name, "time:stop") == 0)
-                slot = &stopText;
+                slot = &found.stop;
             break;
         default:
             break;
@@ -195,63 +198,70 @@ void PathParser::start(const Attrs& attrs)
         if (slot && !*slot)
             *slot = value;
     }
-    const CSSValue style(styleText);
-    const CSSValue pstyle(pstyleText);
-    std::uint64_t id = 0;
-    if (idText)
-        id = base::parseDecimalUInt64(idText);
-    float end = 0;
-    if (endText)
-        end = xml::parseFloat(endText, nullptr);
-    bool stop = false;
-    if (stopText)
-        stop = std::strcmp(stopText, "true") == 0;
-    const shapes::Simulation simulation(end, stop);
-    const bool visible = !hidden(style);
+    return found;
+}
 
-    shapes::Figure figure;
-    shapes::Paint& paint = figure.mutablePaint();
-    if (style.get("fill")) {
-        shapes::FillLayer fill;
-        if (const char* mode = pstyle.get("blend-mode"))
-            fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
-        if (const char* mode = pstyle.get("fill-blend-mode")) {
-            fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
-        }
-        geom::Vector<4, float> color = fill.color();
-        style.getColor("fill", color);
-        style.getFloat("fill-opacity", color[3]);
-        fill.setColor(color);
-        paint.setFill(fill);
+shapes::Simulation simulationOf(const PathAttributes& attributes)
+{
+    float end = 0;
+    if (attributes.end)
+        end = xml::parseFloat(attributes.end, nullptr);
+    bool stop = false;
+    if (attributes.stop)
+        stop = std::strcmp(attributes.stop, "true") == 0;
+    return shapes::Simulation(end, stop);
+}
+
+shapes::FillLayer fillOf(const CSSValue& style, const CSSValue& pstyle)
+{
+    shapes::FillLayer fill;
+    if (const char* mode = pstyle.get("blend-mode"))
+        fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
+    if (const char* mode = pstyle.get("fill-blend-mode")) {
+        fill.setBlendMode(GraphicsSVGSchema::blendModeForName(mode));
     }
-    if (style.get("stroke")) {
-        shapes::StrokeLayer stroke;
-        const shapes::Shading shading = schema.shadingForCSS(state_.factory(), pstyle);
-        stroke.setShading(shading);
-        const shapes::BlendModeDefinition* mode = schema.defaultBlendMode(shading);
-        if (const char* v = pstyle.get("stroke-blending")) {
-            mode = std::strcmp(v, "multiply") == 0
-                       ? static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeMinMul::get())
-                       : shapes::BlendModeNormal::get();
-        }
-        if (const char* v = pstyle.get("blend-mode"))
-            mode = GraphicsSVGSchema::blendModeForName(v);
-        if (const char* v = pstyle.get("stroke-blend-mode"))
-            mode = GraphicsSVGSchema::blendModeForName(v);
-        stroke.setBlendMode(mode);
-        geom::Vector<4, float> color = stroke.color();
-        style.getColor("stroke", color);
-        style.getFloat("stroke-opacity", color[3]);
-        stroke.setColor(color);
-        float width = stroke.width();
-        style.getFloat("stroke-width", width);
-        stroke.setWidth(width);
-        paint.setStroke(stroke);
+    geom::Vector<4, float> color = fill.color();
+    style.getColor("fill", color);
+    style.getFloat("fill-opacity", color[3]);
+    fill.setColor(color);
+    return fill;
+}
+
+shapes::StrokeLayer strokeOf(const GraphicsSVGSchema& schema, GraphicsFactory& factory, const CSSValue& style,
+                             const CSSValue& pstyle)
+{
+    shapes::StrokeLayer stroke;
+    const shapes::Shading shading = schema.shadingForCSS(factory, pstyle);
+    stroke.setShading(shading);
+    const shapes::BlendModeDefinition* mode = schema.defaultBlendMode(shading);
+    if (const char* v = pstyle.get("stroke-blending")) {
+        mode = std::strcmp(v, "multiply") == 0
+                   ? static_cast<const shapes::BlendModeDefinition*>(shapes::BlendModeMinMul::get())
+                   : shapes::BlendModeNormal::get();
     }
-    if (d) {
-        PathValue(d).parse(figure.mutablePath(), state_.inverseTransform());
+    if (const char* v = pstyle.get("blend-mode"))
+        mode = GraphicsSVGSchema::blendModeForName(v);
+    if (const char* v = pstyle.get("stroke-blend-mode"))
+        mode = GraphicsSVGSchema::blendModeForName(v);
+    stroke.setBlendMode(mode);
+    geom::Vector<4, float> color = stroke.color();
+    style.getColor("stroke", color);
+    style.getFloat("stroke-opacity", color[3]);
+    stroke.setColor(color);
+    float width = stroke.width();
+    style.getFloat("stroke-width", width);
+    stroke.setWidth(width);
+    return stroke;
+}
+
+// The outline, its samples and the snapping vector, each in the form it was written in.
+void readGeometry(const PathAttributes& attributes, const geom::Affinity<float>& inverse, shapes::Figure& figure,
+                  shapes::Path& bumper)
+{
+    if (attributes.d) {
+        PathValue(attributes.d).parse(figure.mutablePath(), inverse);
     }
-    if (samples) {
+    if (const char* samples = attributes.samples) {
         // "#" and one digit; sample points hold at most three components.
         if (samples[0] != '#' || !std::isdigit(static_cast<unsigned char>(samples[1])) || samples[1] < '1' ||
             samples[1] > '3') {
@@ -259,10 +269,30 @@ void PathParser::start(const Attrs& attrs)
         }
         PathDataValue(samples + 2).parse(figure.mutableData(), samples[1] - '0');
     }
-    shapes::Path bumper;
-    if (snapping) {
-        PathValue(snapping).parse(bumper, state_.inverseTransform());
+    if (attributes.snapping) {
+        PathValue(attributes.snapping).parse(bumper, inverse);
     }
+}
+
+void PathParser::start(const Attrs& attrs)
+{
+    const PathAttributes attributes = readPathAttributes(attrs);
+    const CSSValue style(attributes.style);
+    const CSSValue pstyle(attributes.pstyle);
+    std::uint64_t id = 0;
+    if (attributes.id)
+        id = base::parseDecimalUInt64(attributes.id);
+    const shapes::Simulation simulation = simulationOf(attributes);
+    const bool visible = !hidden(style);
+
+    shapes::Figure figure;
+    shapes::Paint& paint = figure.mutablePaint();
+    if (style.get("fill"))
+        paint.setFill(fillOf(style, pstyle));
+    if (style.get("stroke"))
+        paint.setStroke(strokeOf(state_.schema(), state_.factory(), style, pstyle));
+    shapes::Path bumper;
+    readGeometry(attributes, state_.inverseTransform(), figure, bumper);
 
     auto graphic = state_.factory().beginFigure(id);
     if (!graphic) {
