@@ -271,45 +271,40 @@ void Window::dispatchEvent(Window& window, Event& event)
     implementation(window, event);
 }
 
-void Window::sendEvent(Event& event)
+namespace {
+
+// The recognisers a new touch on `hit` will be seen by: those of the view and its superviews that take it.
+void pickRecognizersForNewTouch(Touch& touch, View* hit)
 {
-    auto self = std::static_pointer_cast<Window>(shared_from_this());
-    TouchSet touches = event.allTouches();
-
-    // New touches find their view and the recognisers that will see them.
-    for (const auto& touch : touches) {
-        if (touch->phase() != TouchPhase::Began || touch->view()) {
-            continue;
-        }
-        touch->setWindow(self);
-        auto hit = hitTest(touch->windowLocation(), &event);
-        if (hit && blockedByExclusiveTouch(hit.get())) {
-            hit = nullptr;
-        }
-        touch->setView(hit);
-        liveTouches_.push_back(touch);
-        auto& list = touch->mutableGestureRecognizers();
-        list.clear();
-        bool overControl = false;
-        for (View* v = hit.get(); v; v = v->superview()) {
-            for (const auto& r : v->gestureRecognizers()) {
-                if (!r->acceptsNewTouches()) {
-                    continue;
-                }
-                // As on the platform, a control's own tap action wins over a single tap above it.
-                if (overControl && r->isSingleTap()) {
-                    continue;
-                }
-                if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
-                    continue;
-                }
-                list.push_back(r);
+    auto& list = touch.mutableGestureRecognizers();
+    list.clear();
+    bool overControl = false;
+    for (View* v = hit; v; v = v->superview()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            if (!r->acceptsNewTouches()) {
+                continue;
             }
-            overControl = overControl || v->winsOverSingleTaps();
+            // As on the platform, a control's own tap action wins over a single tap above it.
+            if (overControl && r->isSingleTap()) {
+                continue;
+            }
+            if (auto d = r->delegate(); d && !d->gestureRecognizerShouldReceiveTouch(*r, touch)) {
+                continue;
+            }
+            list.push_back(r);
         }
+        overControl = overControl || v->winsOverSingleTaps();
     }
+}
 
-    // Recognisers first, each with its own touches sorted by phase.
+// One recogniser's share of an event's touches, sorted by phase.
+struct RecognizerShare {
+    std::shared_ptr<GestureRecognizer> recognizer;
+    TouchSet began, moved, ended, cancelled;
+};
+
+std::vector<RecognizerShare> recognizerShares(const TouchSet& touches)
+{
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
     for (const auto& touch : touches) {
         for (const auto& r : touch->gestureRecognizers()) {
@@ -318,15 +313,9 @@ void Window::sendEvent(Event& event)
             }
         }
     }
-    // Each recogniser's share is taken before any hears its touches: a recogniser that ends may hand held
-    // touches to their views, which clears an ended touch's recognisers before those after it heard the end.
-    struct Share {
-        std::shared_ptr<GestureRecognizer> recognizer;
-        TouchSet began, moved, ended, cancelled;
-    };
-    std::vector<Share> shares;
+    std::vector<RecognizerShare> shares;
     for (const auto& r : recognizers) {
-        Share& share = shares.emplace_back(Share{r, {}, {}, {}, {}});
+        RecognizerShare& share = shares.emplace_back(RecognizerShare{r, {}, {}, {}, {}});
         TouchSet &began = share.began, &moved = share.moved, &ended = share.ended, &cancelled = share.cancelled;
         for (const auto& touch : touches) {
             const auto& list = touch->gestureRecognizers();
@@ -351,27 +340,36 @@ void Window::sendEvent(Event& event)
             }
         }
     }
-    for (const Share& share : shares) {
-        share.recognizer->deliverTouches(share.began, share.moved, share.ended, share.cancelled, &event);
-    }
+    return shares;
+}
 
-    // Then the views, unless a recogniser took the touch from them or holds it back.
+// The touches each view hears, by phase, in the order the views first come up.
+struct ViewShares {
     std::vector<std::shared_ptr<View>> views;
     std::map<View*, std::map<TouchPhase, TouchSet>> byView;
+};
+
+// A touch a recogniser holds back from its view joins `held`; one no longer held leaves it. A view that had not
+// heard a held touch begin hears the beginning first.
+ViewShares viewShares(const TouchSet& touches, std::vector<std::shared_ptr<Touch>>& held)
+{
+    ViewShares shares;
+    auto& views = shares.views;
+    auto& byView = shares.byView;
     for (const auto& touch : touches) {
         auto view = touch->view();
         if (!view || touch->isCancelledForView() || touch->phase() == TouchPhase::Stationary || touch->viewSawEnd()) {
             continue;
         }
         const bool sawBegan = touch->viewSawBegan();
-        const bool wasHeld = std::find(held_.begin(), held_.end(), touch) != held_.end();
+        const bool wasHeld = std::find(held.begin(), held.end(), touch) != held.end();
         if (!nothingHolds(*touch)) {
             if (!wasHeld) {
-                held_.push_back(touch);
+                held.push_back(touch);
             }
             continue;
         }
-        std::erase(held_, touch);
+        std::erase(held, touch);
         if (!byView.count(view.get())) {
             views.push_back(view);
         }
@@ -389,8 +387,13 @@ void Window::sendEvent(Event& event)
         }
         byView[view.get()][phase].push_back(touch);
     }
-    for (const auto& view : views) {
-        auto& phases = byView[view.get()];
+    return shares;
+}
+
+void deliverViewShares(ViewShares& shares, Event& event)
+{
+    for (const auto& view : shares.views) {
+        auto& phases = shares.byView[view.get()];
         if (auto it = phases.find(TouchPhase::Began); it != phases.end()) {
             view->touchesBegan(it->second, &event);
         }
@@ -404,6 +407,42 @@ void Window::sendEvent(Event& event)
             view->touchesCancelled(it->second, &event);
         }
     }
+}
+
+} // namespace
+
+void Window::sendEvent(Event& event)
+{
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    TouchSet touches = event.allTouches();
+
+    // New touches find their view and the recognisers that will see them.
+    for (const auto& touch : touches) {
+        if (touch->phase() != TouchPhase::Began || touch->view()) {
+            continue;
+        }
+        touch->setWindow(self);
+        auto hit = hitTest(touch->windowLocation(), &event);
+        if (hit && blockedByExclusiveTouch(hit.get())) {
+            hit = nullptr;
+        }
+        touch->setView(hit);
+        liveTouches_.push_back(touch);
+        pickRecognizersForNewTouch(*touch, hit.get());
+    }
+
+    // Recognisers first. Each recogniser's share is taken before any hears its touches: a recogniser that ends may
+    // hand held touches to their views, which clears an ended touch's recognisers before those after it heard the
+    // end.
+    // The shares, like the views' below, hold their recognisers and views until the event is through.
+    const std::vector<RecognizerShare> recognizers = recognizerShares(touches);
+    for (const RecognizerShare& share : recognizers) {
+        share.recognizer->deliverTouches(share.began, share.moved, share.ended, share.cancelled, &event);
+    }
+
+    // Then the views, unless a recogniser took the touch from them or holds it back.
+    ViewShares views = viewShares(touches, held_);
+    deliverViewShares(views, event);
     if (!held_.empty()) {
         noteHolding(self);
     }
