@@ -151,29 +151,30 @@ bool Application::allowsInterfaceOrientation(InterfaceOrientation orientation)
     return (allowed & interfaceOrientationMaskOf(orientation)) && (!top || top->shouldAutorotate());
 }
 
-void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceOrientation)
-{
-    if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
-        return;
-    }
-    auto self = std::static_pointer_cast<Application>(shared_from_this());
-    auto screen = Screen::mainScreen();
-    const Rect oldBounds = screen->bounds();
-    const InterfaceOrientation from = statusBarOrientation_;
+namespace {
 
-    // The windows that fill the screen follow it.
+// The windows that fill the screen: they follow it to its new size.
+std::vector<std::shared_ptr<Window>> windowsFillingTheScreen(const std::vector<std::shared_ptr<Window>>& windows,
+                                                             const Rect& screenBounds)
+{
     std::vector<std::shared_ptr<Window>> filling;
-    for (const auto& w : windows()) {
-        if (w->frame() == oldBounds && Screen::showsOnMainScreen(*w)) {
+    for (const auto& w : windows) {
+        if (w->frame() == screenBounds && Screen::showsOnMainScreen(*w)) {
             filling.push_back(w);
         }
     }
+    return filling;
+}
 
-    ns::Device::setOrientation(deviceOrientation);
-    const InterfaceOrientation wanted = interfaceOrientationForDeviceOrientation(deviceOrientation);
-    const bool turn = wanted != InterfaceOrientation::Unknown && wanted != from && allowsInterfaceOrientation(wanted);
-    const InterfaceOrientation to = turn ? wanted : from;
+// Where the interface shows in the host's part of `size`, turned to an orientation, and the bounds it is laid out in.
+struct InterfacePlacement {
+    ScreenFit fit;
+    Rect bounds;
+    Rect placed;
+};
 
+InterfacePlacement placeInterface(Size size, InterfaceOrientation to)
+{
     // An orientation the window's shape does not have keeps to the largest centred rectangle of its own shape: a
     // square, or the design's proportions where the host scales the interface.
     Rect placed{0, 0, size.width, size.height};
@@ -189,55 +190,109 @@ void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceO
     }
     // A host that scales the interface lays it out for a screen of the design's proportions, centred in the part.
     const ScreenFit fit = fitScreenInHost(placed.size);
-    const Rect newBounds{0, 0, fit.size.width, fit.size.height};
+    const Rect bounds{0, 0, fit.size.width, fit.size.height};
     const Size shown{fit.size.width * fit.hostScale, fit.size.height * fit.hostScale};
     placed = {placed.minX() + (placed.width() - shown.width) / 2, placed.minY() + (placed.height() - shown.height) / 2,
               shown.width, shown.height};
-    const bool resized = !(newBounds == oldBounds);
+    return {fit, bounds, placed};
+}
+
+auto orientationUserInfo(InterfaceOrientation o)
+{
+    auto d = ns::Dictionary::create();
+    d->setObject(ns::Value(static_cast<std::int64_t>(o)), ApplicationStatusBarOrientationUserInfoKey);
+    return d;
+}
+
+void eachFillingController(const std::vector<std::shared_ptr<Window>>& filling,
+                           const std::function<void(ViewController&)>& visit)
+{
+    for (const auto& w : filling) {
+        eachController(w->rootViewController(), visit);
+    }
+}
+
+// The screen, its place in the host and the windows that fill it take the new bounds, and the windows lay out.
+void followTheScreen(Screen& screen, const InterfacePlacement& placement, Size size,
+                     const std::vector<std::shared_ptr<Window>>& filling)
+{
+    screen.setBounds(placement.bounds);
+    if (!(placement.placed.size == size) || screenScalesToHost()) {
+        screen.setPlacementInHost(size, placement.placed);
+    }
+    setScreenHostScale(placement.fit.hostScale);
+    for (const auto& w : filling) {
+        w->setFrame(placement.bounds);
+        if (auto root = w->rootViewController()) {
+            root->view()->setFrame(w->bounds());
+        }
+        w->layoutIfNeeded();
+    }
+}
+
+// The turn ends on the clock; the controllers hear of it then, and the coordinator's completions run.
+void endTheTurnOnTheClock(const Application& application, const std::vector<std::shared_ptr<Window>>& filling,
+                          ViewControllerTransitionCoordinator&& coordinator, InterfaceOrientation from, double duration)
+{
+    auto held = std::make_shared<ViewControllerTransitionCoordinator>(std::move(coordinator));
+    std::vector<std::weak_ptr<Window>> windows(filling.begin(), filling.end());
+    ns::RunLoop::main().performSelector(
+        ns::Selector(&application, "didRotateFromInterfaceOrientation",
+                     [windows, held, from] {
+                         for (const auto& weak : windows) {
+                             if (auto w = weak.lock()) {
+                                 eachController(w->rootViewController(),
+                                                [&](ViewController& c) { c.didRotateFromInterfaceOrientation(from); });
+                             }
+                         }
+                         held->runCompletions();
+                     }),
+        std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(duration)),
+        ns::RunLoopMode::Common);
+}
+
+} // namespace
+
+void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceOrientation)
+{
+    if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) || !std::isfinite(size.height)) {
+        return;
+    }
+    auto self = std::static_pointer_cast<Application>(shared_from_this());
+    auto screen = Screen::mainScreen();
+    const Rect oldBounds = screen->bounds();
+    const InterfaceOrientation from = statusBarOrientation_;
+    const std::vector<std::shared_ptr<Window>> filling = windowsFillingTheScreen(windows(), oldBounds);
+
+    ns::Device::setOrientation(deviceOrientation);
+    const InterfaceOrientation wanted = interfaceOrientationForDeviceOrientation(deviceOrientation);
+    const bool turn = wanted != InterfaceOrientation::Unknown && wanted != from && allowsInterfaceOrientation(wanted);
+    const InterfaceOrientation to = turn ? wanted : from;
+    const InterfacePlacement placement = placeInterface(size, to);
+    const bool resized = !(placement.bounds == oldBounds);
 
     const double duration = turn ? 0.4 * quarterTurns(from, to) : 0;
     ViewControllerTransitionCoordinator coordinator(duration);
-    auto roots = [&](const std::function<void(ViewController&)>& visit) {
-        for (const auto& w : filling) {
-            eachController(w->rootViewController(), visit);
-        }
-    };
-    auto info = [](InterfaceOrientation o) {
-        auto d = ns::Dictionary::create();
-        d->setObject(ns::Value(static_cast<std::int64_t>(o)), ApplicationStatusBarOrientationUserInfoKey);
-        return d;
-    };
-
     if (turn) {
         ns::NotificationCenter::defaultCenter().postNotificationName(
-            ApplicationWillChangeStatusBarOrientationNotification, this, info(to));
+            ApplicationWillChangeStatusBarOrientationNotification, this, orientationUserInfo(to));
     }
     if (resized || turn) {
         for (const auto& w : filling) {
             if (auto root = w->rootViewController()) {
-                root->viewWillTransitionToSize(newBounds.size, coordinator);
+                root->viewWillTransitionToSize(placement.bounds.size, coordinator);
             }
         }
     }
     if (turn) {
-        roots([&](ViewController& c) { c.willRotateToInterfaceOrientation(to, duration); });
+        eachFillingController(filling, [&](ViewController& c) { c.willRotateToInterfaceOrientation(to, duration); });
         statusBarOrientation_ = to;
     }
     auto follow = [&] {
-        screen->setBounds(newBounds);
-        if (!(placed.size == size) || screenScalesToHost()) {
-            screen->setPlacementInHost(size, placed);
-        }
-        setScreenHostScale(fit.hostScale);
-        for (const auto& w : filling) {
-            w->setFrame(newBounds);
-            if (auto root = w->rootViewController()) {
-                root->view()->setFrame(w->bounds());
-            }
-            w->layoutIfNeeded();
-        }
+        followTheScreen(*screen, placement, size, filling);
         if (turn) {
-            roots([&](ViewController& c) { c.willAnimateRotationToInterfaceOrientation(to, duration); });
+            eachFillingController(
+                filling, [&](ViewController& c) { c.willAnimateRotationToInterfaceOrientation(to, duration); });
         }
         coordinator.runAnimations();
     };
@@ -248,24 +303,8 @@ void Application::screenDidChangeSize(Size size, ns::Device::Orientation deviceO
     }
     if (turn) {
         ns::NotificationCenter::defaultCenter().postNotificationName(
-            ApplicationDidChangeStatusBarOrientationNotification, this, info(from));
-        // The turn ends on the clock; the controllers hear of it then.
-        auto held = std::make_shared<ViewControllerTransitionCoordinator>(std::move(coordinator));
-        std::vector<std::weak_ptr<Window>> windows(filling.begin(), filling.end());
-        ns::RunLoop::main().performSelector(
-            ns::Selector(this, "didRotateFromInterfaceOrientation",
-                         [windows, held, from] {
-                             for (const auto& weak : windows) {
-                                 if (auto w = weak.lock()) {
-                                     eachController(w->rootViewController(), [&](ViewController& c) {
-                                         c.didRotateFromInterfaceOrientation(from);
-                                     });
-                                 }
-                             }
-                             held->runCompletions();
-                         }),
-            std::chrono::duration_cast<ns::Clock::Duration>(std::chrono::duration<double>(duration)),
-            ns::RunLoopMode::Common);
+            ApplicationDidChangeStatusBarOrientationNotification, this, orientationUserInfo(from));
+        endTheTurnOnTheClock(*this, filling, std::move(coordinator), from, duration);
     } else {
         coordinator.runCompletions();
     }
