@@ -54,8 +54,19 @@ bool sameModified(const VoruzaStorageResource& a, const VoruzaStorageResource& b
     return a.modified() && b.modified() && *a.modified() == *b.modified();
 }
 
+} // namespace
+
 // The outstanding header requests of one comparison and the children it keeps.
-struct Comparison {
+struct VoruzaDCXSyncGroupMonitor::Comparison : std::enable_shared_from_this<Comparison> {
+    using ItemPtr = VoruzaDCXTransferSessionProtocol::ItemPtr;
+
+    Comparison(std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor, long priority)
+        : monitor(std::move(monitor)), priority(priority)
+    {
+    }
+
+    const std::shared_ptr<VoruzaDCXSyncGroupMonitor> monitor;
+    const long priority;
     std::mutex mutex;
     std::condition_variable condition;
     long outstanding = 0;
@@ -84,9 +95,83 @@ struct Comparison {
         std::unique_lock lock(mutex);
         condition.wait(lock, [this] { return outstanding == 0; });
     }
-};
 
-} // namespace
+    // The manifest header of a listed composite, which the comparison waits for.
+    void requestManifestHeader(const ResourcePtr& resource,
+                               std::function<void(const ItemPtr&, const ns::ErrorPtr&)> done)
+    {
+        auto composite = VoruzaDCXComposite::compositeFromHref(resource->href(), std::nullopt, std::nullopt,
+                                                               VoruzaDCXComposite::ControllerPtr());
+        begin();
+        auto comparison = shared_from_this();
+        monitor->session_->getHeaderInfoForManifestOfComposite(
+            composite, priority, nullptr, [comparison, done](const ItemPtr& item, const ns::ErrorPtr& error) {
+                done(item, error);
+                comparison->end();
+            });
+    }
+
+    // A known child still listed: an update when its date or collaboration moved, a composite's only once its
+    // manifest's etag says so.
+    void compareKnownChild(const VoruzaStorageResource& k, const ResourcePtr& r)
+    {
+        bool changed = !sameModified(k, *r) || r->collaboration() != 0;
+        bool collaborationChanged = k.collaboration() != r->collaboration();
+        if (!changed) {
+            // The listing names the directory's etag; what is known of a composite is its manifest's.
+            if (r->isCollection())
+                r->setEtag(k.etag());
+            if (collaborationChanged)
+                monitor->sendDelegateMessage(Message::Updated, r);
+        } else if (r->isCollection()) {
+            auto knownEtag = k.etag();
+            auto knownModified = k.modified();
+            auto self = monitor;
+            auto comparison = shared_from_this();
+            requestManifestHeader(r, [self, r, knownEtag, knownModified, collaborationChanged,
+                                      comparison](const ItemPtr& item, const ns::ErrorPtr& error) {
+                if (item && !error && item->etag() != knownEtag) {
+                    r->setEtag(item->etag());
+                    self->sendDelegateMessage(Message::Updated, r);
+                    return;
+                }
+                r->setEtag(knownEtag);
+                if (!item || error) {
+                    // Unchecked: keep the old date, so that the next poll checks the manifest again.
+                    r->setModified(knownModified);
+                    comparison->recheck = true;
+                }
+                if (collaborationChanged)
+                    self->sendDelegateMessage(Message::Updated, r);
+            });
+        } else {
+            monitor->sendDelegateMessage(Message::Updated, r);
+        }
+        keep(r);
+    }
+
+    // A listed child not known before: added, a composite once its manifest answered.
+    void compareNewChild(const ResourcePtr& n)
+    {
+        if (n->isCollection()) {
+            auto self = monitor;
+            auto comparison = shared_from_this();
+            requestManifestHeader(n, [self, n, comparison](const ItemPtr& item, const ns::ErrorPtr& error) {
+                // A failed check leaves the composite unknown, so a later poll finds it new again.
+                if (!item || error) {
+                    comparison->recheck = true;
+                    return;
+                }
+                n->setEtag(item->etag());
+                self->sendDelegateMessage(Message::Added, n);
+                comparison->keep(n);
+            });
+        } else {
+            monitor->sendDelegateMessage(Message::Added, n);
+            keep(n);
+        }
+    }
+};
 
 std::shared_ptr<VoruzaDCXSyncGroupMonitor> VoruzaDCXSyncGroupMonitor::assetMonitorForSyncGroup(
     const std::string& syncGroup, const SessionPtr& usingSession,
@@ -290,7 +375,7 @@ void VoruzaDCXSyncGroupMonitor::finishUpdateAndUnlock(std::unique_lock<std::mute
 bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& collection, const std::string& updateId,
                                                           std::unique_lock<std::mutex>& lock)
 {
-    auto comparison = std::make_shared<Comparison>();
+    auto comparison = std::make_shared<Comparison>(shared_from_this(), static_cast<long>(updatePriority_));
     Children remote;
     if (auto listed = collection->children())
         remote = *listed;
@@ -300,23 +385,7 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
         for (const auto& child : *children)
             known.push_back(child->copy());
     comparison->result.reserve(remote.size());
-    auto priority = static_cast<long>(updatePriority_);
     lock.unlock();
-
-    auto self = shared_from_this();
-    auto headerOf =
-        [&](const ResourcePtr& resource,
-            std::function<void(const VoruzaDCXTransferSessionProtocol::ItemPtr&, const ns::ErrorPtr&)> done) {
-            auto composite = VoruzaDCXComposite::compositeFromHref(resource->href(), std::nullopt, std::nullopt,
-                                                                   VoruzaDCXComposite::ControllerPtr());
-            comparison->begin();
-            session_->getHeaderInfoForManifestOfComposite(
-                composite, priority, nullptr,
-                [comparison, done](const VoruzaDCXTransferSessionProtocol::ItemPtr& item, const ns::ErrorPtr& error) {
-                    done(item, error);
-                    comparison->end();
-                });
-        };
 
     for (const auto& k : known) {
         auto index = find_child_resource_by_name(&remote, k->name());
@@ -324,59 +393,11 @@ bool VoruzaDCXSyncGroupMonitor::updateSyncGroupCollection(const CollectionPtr& c
             sendDelegateMessage(Message::Deleted, k);
             continue;
         }
-        auto r = remote[static_cast<std::size_t>(index)];
-        bool changed = !sameModified(*k, *r) || r->collaboration() != 0;
-        bool collaborationChanged = k->collaboration() != r->collaboration();
-        if (!changed) {
-            // The listing names the directory's etag; what is known of a composite is its manifest's.
-            if (r->isCollection())
-                r->setEtag(k->etag());
-            if (collaborationChanged)
-                sendDelegateMessage(Message::Updated, r);
-        } else if (r->isCollection()) {
-            auto knownEtag = k->etag();
-            auto knownModified = k->modified();
-            headerOf(r, [self, r, knownEtag, knownModified, collaborationChanged,
-                         comparison](const VoruzaDCXTransferSessionProtocol::ItemPtr& item, const ns::ErrorPtr& error) {
-                if (item && !error && item->etag() != knownEtag) {
-                    r->setEtag(item->etag());
-                    self->sendDelegateMessage(Message::Updated, r);
-                    return;
-                }
-                r->setEtag(knownEtag);
-                if (!item || error) {
-                    // Unchecked: keep the old date, so that the next poll checks the manifest again.
-                    r->setModified(knownModified);
-                    comparison->recheck = true;
-                }
-                if (collaborationChanged)
-                    self->sendDelegateMessage(Message::Updated, r);
-            });
-        } else {
-            sendDelegateMessage(Message::Updated, r);
-        }
-        comparison->keep(r);
+        comparison->compareKnownChild(*k, remote[static_cast<std::size_t>(index)]);
         remote.erase(remote.begin() + index);
     }
-
-    for (const auto& n : remote) {
-        if (n->isCollection()) {
-            headerOf(n, [self, n, comparison](const VoruzaDCXTransferSessionProtocol::ItemPtr& item,
-                                              const ns::ErrorPtr& error) {
-                // A failed check leaves the composite unknown, so a later poll finds it new again.
-                if (!item || error) {
-                    comparison->recheck = true;
-                    return;
-                }
-                n->setEtag(item->etag());
-                self->sendDelegateMessage(Message::Added, n);
-                comparison->keep(n);
-            });
-        } else {
-            sendDelegateMessage(Message::Added, n);
-            comparison->keep(n);
-        }
-    }
+    for (const auto& n : remote)
+        comparison->compareNewChild(n);
 
     comparison->wait();
     collection->setChildren(std::make_shared<Children>(std::move(comparison->result)));

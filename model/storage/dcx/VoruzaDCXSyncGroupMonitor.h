@@ -94,6 +94,9 @@ public:
 
 private:
     enum class Message { Started, Finished, Updated, Deleted, Added };
+    // One listing compared with the children known before it: the manifest headers it waits for, what it tells the
+    // delegate and the children it keeps.
+    struct Comparison;
 
     void requestSyncGroupAssetsWithUpdateId(const std::string& updateId, std::unique_lock<std::mutex> lock);
     void pageCompleted(const std::string& updateId, const CollectionPtr& collection, const ns::ErrorPtr& error);
