@@ -57,30 +57,37 @@ std::optional<ui::Color> uiColorOf(const std::shared_ptr<VoruzaColor>& color)
     return color->uicolor();
 }
 
-// The layout resource: title bar (exit, title, current colour, OK), the tab row and the content area.
-std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
+// The panel's views and the constraints it changes later, as the layout made them.
+struct PanelLayout {
+    std::shared_ptr<ui::View> root, top, swatch, header, placeholder;
+    std::shared_ptr<ui::Label> label;
+    std::shared_ptr<ui::Button> exit, ok;
+    std::shared_ptr<ui::Button> tabs[3];
+    ui::LayoutConstraintPtr topConstraint, topHeight, labelCentre, subHeight;
+};
+
+// The title bar across the top of the root: exit, the title, the current colour and OK.
+void buildTitleBar(PanelLayout& layout)
 {
-    auto* panel = dynamic_cast<VoruzaColorViewController*>(owner);
-    auto root = ui::View::create({0, 0, kPanelWidth, kPanelHeight});
-    root->setBackgroundColor(ui::Color{1, 1, 1, 1});
-    auto top = ui::View::create();
+    const auto& root = layout.root;
+    auto top = layout.top = ui::View::create();
     root->addSubview(top);
-    auto topConstraint = pin(top, LayoutAttribute::Top, root, LayoutAttribute::Top);
+    layout.topConstraint = pin(top, LayoutAttribute::Top, root, LayoutAttribute::Top);
     pin(top, LayoutAttribute::Leading, root, LayoutAttribute::Leading);
     pin(top, LayoutAttribute::Trailing, root, LayoutAttribute::Trailing);
-    auto topHeight = pinSize(top, LayoutAttribute::Height, kTitleBarHeight);
+    layout.topHeight = pinSize(top, LayoutAttribute::Height, kTitleBarHeight);
     top->setClipsToBounds(true);
 
-    auto label = ui::Label::create();
+    auto label = layout.label = ui::Label::create();
     label->setText(VoruzaColorAppModel::localizedString("COLOR"));
     label->setTextAlignment(cg::TextAlignment::Center);
     top->addSubview(label);
-    auto labelCentre = pin(label, LayoutAttribute::CenterX, top, LayoutAttribute::CenterX);
+    layout.labelCentre = pin(label, LayoutAttribute::CenterX, top, LayoutAttribute::CenterX);
     pin(label, LayoutAttribute::CenterY, top, LayoutAttribute::CenterY);
     pinSize(label, LayoutAttribute::Width, 160);
     pinSize(label, LayoutAttribute::Height, 30);
 
-    auto exit = ui::Button::buttonWithType(ui::ButtonType::System);
+    auto exit = layout.exit = ui::Button::buttonWithType(ui::ButtonType::System);
     exit->setTitle(VoruzaColorAppModel::localizedString("PANEL_EXIT"), ui::ControlStateNormal);
     exit->setAccessibilityLabel(std::string("exitColorPanel"));
     top->addSubview(exit);
@@ -89,7 +96,7 @@ std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
     pinSize(exit, LayoutAttribute::Width, 64);
     pinSize(exit, LayoutAttribute::Height, 44);
 
-    auto ok = ui::Button::buttonWithType(ui::ButtonType::System);
+    auto ok = layout.ok = ui::Button::buttonWithType(ui::ButtonType::System);
     ok->setTitle(VoruzaColorAppModel::localizedString("PANEL_OK"), ui::ControlStateNormal);
     ok->setAccessibilityLabel(std::string("okColorPanel"));
     top->addSubview(ok);
@@ -98,23 +105,28 @@ std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
     pinSize(ok, LayoutAttribute::Width, 44);
     pinSize(ok, LayoutAttribute::Height, 44);
 
-    auto swatch = ui::View::create({0, 0, 28, 28});
+    auto swatch = layout.swatch = ui::View::create({0, 0, 28, 28});
     swatch->setAccessibilityLabel(std::string("currentColorView"));
     top->addSubview(swatch);
     pin(swatch, LayoutAttribute::Trailing, ok, LayoutAttribute::Leading, -4);
     pin(swatch, LayoutAttribute::CenterY, top, LayoutAttribute::CenterY);
     pinSize(swatch, LayoutAttribute::Width, 28);
     pinSize(swatch, LayoutAttribute::Height, 28);
+}
 
-    auto header = ui::View::create();
+// The tab row under the title bar, its three tabs, and the content area that fills the rest.
+void buildTabRowAndContent(PanelLayout& layout)
+{
+    const auto& root = layout.root;
+    auto header = layout.header = ui::View::create();
     root->addSubview(header);
-    pin(header, LayoutAttribute::Top, top, LayoutAttribute::Bottom);
+    pin(header, LayoutAttribute::Top, layout.top, LayoutAttribute::Bottom);
     pin(header, LayoutAttribute::Leading, root, LayoutAttribute::Leading);
     pin(header, LayoutAttribute::Trailing, root, LayoutAttribute::Trailing);
-    auto subHeight = pinSize(header, LayoutAttribute::Height, kHeaderRowHeight);
+    layout.subHeight = pinSize(header, LayoutAttribute::Height, kHeaderRowHeight);
     header->setClipsToBounds(true);
 
-    auto placeholder = ui::View::create();
+    auto placeholder = layout.placeholder = ui::View::create();
     placeholder->setClipsToBounds(true);
     root->addSubview(placeholder);
     pin(placeholder, LayoutAttribute::Top, header, LayoutAttribute::Bottom);
@@ -122,7 +134,6 @@ std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
     pin(placeholder, LayoutAttribute::Trailing, root, LayoutAttribute::Trailing);
     pin(placeholder, LayoutAttribute::Bottom, root, LayoutAttribute::Bottom);
 
-    std::shared_ptr<ui::Button> tabs[3];
     const char* names[3] = {"colorWheelTab", "myThemesTab", "exploreTab"};
     for (long tag = 0; tag < 3; ++tag) {
         auto tab = VoruzaColorHeaderButton::create();
@@ -130,54 +141,69 @@ std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
         tab->setTag(tag);
         tab->setAccessibilityLabel(std::string(names[tag]));
         header->addSubview(tab);
-        tabs[tag] = tab;
+        layout.tabs[tag] = tab;
     }
+}
 
-    if (panel) {
-        std::weak_ptr<VoruzaColorViewController> weakPanel =
-            std::static_pointer_cast<VoruzaColorViewController>(panel->shared_from_this());
-        for (const auto& tab : tabs) {
-            std::weak_ptr<ui::Button> weakTab = tab;
-            tab->addTarget(ns::Selector(panel, "viewControlAction:",
-                                        [weakPanel, weakTab] {
-                                            auto self = weakPanel.lock();
-                                            auto button = weakTab.lock();
-                                            if (self && button) {
-                                                self->viewControlAction(*button);
+// The panel hears its tabs and the title bar's buttons, and takes the layout's views and constraints as outlets.
+void connectPanel(VoruzaColorViewController& panel, const PanelLayout& layout)
+{
+    std::weak_ptr<VoruzaColorViewController> weakPanel =
+        std::static_pointer_cast<VoruzaColorViewController>(panel.shared_from_this());
+    for (const auto& tab : layout.tabs) {
+        std::weak_ptr<ui::Button> weakTab = tab;
+        tab->addTarget(ns::Selector(&panel, "viewControlAction:",
+                                    [weakPanel, weakTab] {
+                                        auto self = weakPanel.lock();
+                                        auto button = weakTab.lock();
+                                        if (self && button) {
+                                            self->viewControlAction(*button);
+                                        }
+                                    }),
+                       ui::ControlEventTouchUpInside);
+    }
+    layout.ok->addTarget(ns::Selector(&panel, "pickerColorChanged:",
+                                      [weakPanel] {
+                                          if (auto self = weakPanel.lock()) {
+                                              self->pickerColorChanged();
+                                          }
+                                      }),
+                         ui::ControlEventTouchUpInside);
+    layout.exit->addTarget(ns::Selector(&panel, "exitView:",
+                                        [weakPanel] {
+                                            if (auto self = weakPanel.lock()) {
+                                                self->exitView();
                                             }
                                         }),
                            ui::ControlEventTouchUpInside);
-        }
-        ok->addTarget(ns::Selector(panel, "pickerColorChanged:",
-                                   [weakPanel] {
-                                       if (auto self = weakPanel.lock()) {
-                                           self->pickerColorChanged();
-                                       }
-                                   }),
-                      ui::ControlEventTouchUpInside);
-        exit->addTarget(ns::Selector(panel, "exitView:",
-                                     [weakPanel] {
-                                         if (auto self = weakPanel.lock()) {
-                                             self->exitView();
-                                         }
-                                     }),
-                        ui::ControlEventTouchUpInside);
-        panel->placeholderView = placeholder;
-        panel->headerView = header;
-        panel->topHeaderView = top;
-        panel->colorWheelButton = tabs[0];
-        panel->myThemesButton = tabs[1];
-        panel->exploreButton = tabs[2];
-        panel->currentColorView = swatch;
-        panel->colorLabel = label;
-        panel->exitButton = exit;
-        panel->okButton = ok;
-        panel->topToolbarTopConstraint = topConstraint;
-        panel->subHeaderHeightConstraint = subHeight;
-        panel->topHeaderViewHeightConstraint = topHeight;
-        panel->colorLabelCenterXConstraint = labelCentre;
+    panel.placeholderView = layout.placeholder;
+    panel.headerView = layout.header;
+    panel.topHeaderView = layout.top;
+    panel.colorWheelButton = layout.tabs[0];
+    panel.myThemesButton = layout.tabs[1];
+    panel.exploreButton = layout.tabs[2];
+    panel.currentColorView = layout.swatch;
+    panel.colorLabel = layout.label;
+    panel.exitButton = layout.exit;
+    panel.okButton = layout.ok;
+    panel.topToolbarTopConstraint = layout.topConstraint;
+    panel.subHeaderHeightConstraint = layout.subHeight;
+    panel.topHeaderViewHeightConstraint = layout.topHeight;
+    panel.colorLabelCenterXConstraint = layout.labelCentre;
+}
+
+// The layout resource: title bar (exit, title, current colour, OK), the tab row and the content area.
+std::vector<std::shared_ptr<ns::Object>> loadLayout(ns::Object* owner)
+{
+    PanelLayout layout;
+    layout.root = ui::View::create({0, 0, kPanelWidth, kPanelHeight});
+    layout.root->setBackgroundColor(ui::Color{1, 1, 1, 1});
+    buildTitleBar(layout);
+    buildTabRowAndContent(layout);
+    if (auto* panel = dynamic_cast<VoruzaColorViewController*>(owner)) {
+        connectPanel(*panel, layout);
     }
-    return {root};
+    return {layout.root};
 }
 
 } // namespace
