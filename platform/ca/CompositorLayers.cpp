@@ -326,12 +326,13 @@ void drawLayerInSuperlayer(Layer& layer, cg::BitmapContext& ctx)
     if (layer.isHidden() || layer.opacity() <= 0 || outsideDamage(layer, ctx)) {
         return;
     }
-    if (const Transform3D t = layer.transform3DToSuperlayer(); hasPerspective(t)) {
+    const Transform3D t = layer.transform3DToSuperlayer();
+    if (hasPerspective(t)) {
         drawProjected(layer, t, ctx);
         return;
     }
     ctx.saveGState();
-    ctx.concatCTM(layer.transformToSuperlayer());
+    ctx.concatCTM(t.affineTransform());
     drawLayerContent(layer, ctx);
     ctx.restoreGState();
 }
@@ -539,10 +540,16 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
                          std::size_t last)
 {
     ctx.saveGState();
-    cg::Path shape = outline(layer, 0);
+    // Made only for a layer that clips to it or fills it: most layers of a tree do neither.
+    std::optional<cg::Path> shape;
+    const auto outlined = [&]() -> const cg::Path& {
+        if (!shape)
+            shape = outline(layer, 0);
+        return *shape;
+    };
     if (layer.masksToBounds()) {
         ctx.beginPath();
-        ctx.addPath(shape);
+        ctx.addPath(outlined());
         ctx.clip();
     }
     // A sublayer that covers all the clip leaves hides the layer's own drawing and the sublayers under it.
@@ -558,7 +565,7 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
                                                   !(first == 0 && last > 0 && hiddenByFirstSublayer(layer, ctx)) &&
                                                   !backgroundAlreadyPainted(layer, ctx)) {
             ctx.setFillColor(*color);
-            ctx.fill(shape);
+            ctx.fill(outlined());
         }
         if (layer.drawForCompositing(ctx))
             contents.reset();
