@@ -19,7 +19,6 @@ LEFT_OUT = {"tests", "testing", "fuzz"}
 
 # The folders still over MOST, each waiting for its split by role. Take a line out once its folder is split.
 CROWDED = (
-    "sharedui",
     "sharedui/content",
 )
 

@@ -26,7 +26,7 @@
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/system/LinkAlert.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
 
 #include <cstdio>
 

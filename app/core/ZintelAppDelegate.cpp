@@ -38,7 +38,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "sharedui/OGQHUDView.h"
-#include "sharedui/OGQTourViewController.h"
+#include "sharedui/tour/OGQTourViewController.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Application.h"
 #include "platform/ui/containers/NavigationController.h"
-#include "sharedui/OGQCloudPickerViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerViewController.h"
 
 #include <any>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/View.h"
 #include "platform/ui/kernel/ViewController.h"
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 
 #include <vector>
 #include <cstdint>

@@ -28,7 +28,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/kernel/View.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/OGQSettingsMenuDescriptionCell.h"
+#include "sharedui/rows/OGQSettingsMenuDescriptionCell.h"
 #include "sharedui/OGQZoomTransitions.h"
 #include "ui/assets/applibrary/VoruzaUXAppLibrary.h"
 

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/objects/Connection.h"
 #include "platform/ui/kernel/View.h"
-#include "sharedui/OGQSettingsViewController.h"
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 
 #include <vector>
 #include <functional>

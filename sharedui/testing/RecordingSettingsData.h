@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/OGQSettingsData.h"
+#include "sharedui/settings/OGQSettingsData.h"
 
 #include <map>
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "model/network/VoruzaCloud.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/OGQSettingsDelegate.h"
+#include "sharedui/settings/OGQSettingsDelegate.h"
 
 #include <functional>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ViewTree.h"
-#include "sharedui/OGQSettingsMenuView.h"
-#include "sharedui/OGQSettingsPanel.h"
+#include "sharedui/settings/OGQSettingsMenuView.h"
+#include "sharedui/settings/OGQSettingsPanel.h"
 #include "sharedui/base/OGQViewConstants.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
 #include "sharedui/testing/RecordingSettingsData.h"
 #include "sharedui/testing/RecordingSettingsDelegate.h"
 

@@ -1,9 +1,9 @@
 #include "sharedui/testing/TourHost.h"
 
-#include "sharedui/OGQTourCloudPageViewController.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
-#include "sharedui/OGQTourPageViewController.h"
+#include "sharedui/tour/OGQTourCloudPageViewController.h"
+#include "sharedui/tour/OGQTourFeedbackPageViewController.h"
+#include "sharedui/tour/OGQTourInspirationPageViewController.h"
+#include "sharedui/tour/OGQTourPageViewController.h"
 
 namespace sharedui::testing {
 

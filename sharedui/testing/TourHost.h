@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/OGQTourDelegate.h"
+#include "sharedui/tour/OGQTourDelegate.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "sharedui/testing/TutorialPages.h"
 
 #include "platform/ui/controls/ImageNamed.h"
-#include "sharedui/OGQTutorialPageViewController.h"
+#include "sharedui/tutorials/OGQTutorialPageViewController.h"
 
 #include <string>
 

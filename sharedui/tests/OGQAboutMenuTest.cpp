@@ -1,4 +1,4 @@
-#include "sharedui/OGQAboutMenuCollection.h"
+#include "sharedui/menus/OGQAboutMenuCollection.h"
 
 #include "platform/foundation/AppConfiguration.h"
 #include "platform/foundation/files/Bundle.h"
@@ -7,10 +7,10 @@
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQSettingsMenuDescriptionCell.h"
-#include "sharedui/OGQSettingsMenuSwitchCell.h"
-#include "sharedui/OGQSettingsMenuView.h"
-#include "sharedui/OGQSettingsPanel.h"
+#include "sharedui/rows/OGQSettingsMenuDescriptionCell.h"
+#include "sharedui/rows/OGQSettingsMenuSwitchCell.h"
+#include "sharedui/settings/OGQSettingsMenuView.h"
+#include "sharedui/settings/OGQSettingsPanel.h"
 #include "sharedui/testing/SettingsPanelHost.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "sharedui/OGQCloudPickerTableViewController.h"
-#include "sharedui/OGQCloudPickerViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerTableViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerViewController.h"
 
 #include "model/auth/testing/VoruzaAuthDouble.h"
 #include "model/network/VoruzaNetworkReachability.h"

@@ -1,5 +1,5 @@
-#include "sharedui/OGQCloudPickerTableViewController.h"
-#include "sharedui/OGQCloudPickerViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerTableViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerViewController.h"
 
 #include "model/network/VoruzaCloud.h"
 #include "model/network/testing/VoruzaCloudManagerDouble.h"

@@ -1,4 +1,4 @@
-#include "sharedui/OGQPageControl.h"
+#include "sharedui/paging/OGQPageControl.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/graphics/ImageIO.h"

@@ -1,8 +1,8 @@
-#include "sharedui/OGQCircularProgressView.h"
+#include "sharedui/rows/OGQCircularProgressView.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/OGQSettingsMenuBackupProgressCell.h"
-#include "sharedui/OGQSettingsMenuFolivoCell.h"
-#include "sharedui/OGQSettingsMenuQJStorageCell.h"
+#include "sharedui/rows/OGQSettingsMenuBackupProgressCell.h"
+#include "sharedui/rows/OGQSettingsMenuFolivoCell.h"
+#include "sharedui/rows/OGQSettingsMenuQJStorageCell.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"

@@ -1,4 +1,4 @@
-#include "sharedui/OGQSettingsMenuHeader.h"
+#include "sharedui/rows/OGQSettingsMenuHeader.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"
@@ -17,7 +17,7 @@
 #include "publish/VoruzaPublishScreens.h"
 #include "publish/base/content/VoruzaPublishUser.h"
 #include "publish/testing/PublishDoubles.h"
-#include "sharedui/OGQCloudPickerTableViewController.h"
+#include "sharedui/cloudpicker/OGQCloudPickerTableViewController.h"
 #include "sharedui/OGQFolivoUser.h"
 #include "sharedui/testing/RecordingSettingsData.h"
 

@@ -1,5 +1,5 @@
-#include "sharedui/OGQSettingsMenuLabelCellBase.h"
-#include "sharedui/OGQSettingsMenuUsageLearnMoreCell.h"
+#include "sharedui/rows/OGQSettingsMenuLabelCellBase.h"
+#include "sharedui/rows/OGQSettingsMenuUsageLearnMoreCell.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"

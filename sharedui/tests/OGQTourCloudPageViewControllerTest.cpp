@@ -1,12 +1,12 @@
-#include "sharedui/OGQTourCloudPageViewController.h"
+#include "sharedui/tour/OGQTourCloudPageViewController.h"
 
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQTourCloudPageView.h"
-#include "sharedui/OGQTourPageView.h"
+#include "sharedui/tour/OGQTourCloudPageView.h"
+#include "sharedui/tour/OGQTourPageView.h"
 
 #include <gtest/gtest.h>
 

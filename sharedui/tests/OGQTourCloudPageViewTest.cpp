@@ -1,4 +1,4 @@
-#include "sharedui/OGQTourCloudPageView.h"
+#include "sharedui/tour/OGQTourCloudPageView.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/Device.h"

@@ -1,5 +1,5 @@
-#include "sharedui/OGQTourFeedbackPageView.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
+#include "sharedui/tour/OGQTourFeedbackPageView.h"
+#include "sharedui/tour/OGQTourFeedbackPageViewController.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/ca/DisplayLink.h"

@@ -1,5 +1,5 @@
-#include "sharedui/OGQTourInspirationPageView.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
+#include "sharedui/tour/OGQTourInspirationPageView.h"
+#include "sharedui/tour/OGQTourInspirationPageViewController.h"
 
 #include "platform/ca/Animation.h"
 #include "platform/ca/Layer.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQTourPageView.h"
+#include "sharedui/tour/OGQTourPageView.h"
 
 #include <gtest/gtest.h>
 

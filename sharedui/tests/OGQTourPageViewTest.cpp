@@ -1,4 +1,4 @@
-#include "sharedui/OGQTourPageView.h"
+#include "sharedui/tour/OGQTourPageView.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"

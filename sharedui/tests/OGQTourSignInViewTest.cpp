@@ -1,4 +1,4 @@
-#include "sharedui/OGQTourSignInView.h"
+#include "sharedui/tour/OGQTourSignInView.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"

@@ -1,5 +1,5 @@
-#include "sharedui/OGQTourVideoPageView.h"
-#include "sharedui/OGQTourVideoPageViewController.h"
+#include "sharedui/tour/OGQTourVideoPageView.h"
+#include "sharedui/tour/OGQTourVideoPageViewController.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
-#include "sharedui/OGQVideoClipPlayer.h"
+#include "sharedui/tutorials/OGQVideoClipPlayer.h"
 
 #include <gtest/gtest.h>
 

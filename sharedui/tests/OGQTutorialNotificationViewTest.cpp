@@ -1,4 +1,4 @@
-#include "sharedui/OGQTutorialNotificationView.h"
+#include "sharedui/tutorials/OGQTutorialNotificationView.h"
 
 #include "platform/ca/Animation.h"
 #include "platform/ca/Compositor.h"

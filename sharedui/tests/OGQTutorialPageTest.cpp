@@ -1,5 +1,5 @@
-#include "sharedui/OGQTutorialPageView.h"
-#include "sharedui/OGQTutorialPageViewController.h"
+#include "sharedui/tutorials/OGQTutorialPageView.h"
+#include "sharedui/tutorials/OGQTutorialPageViewController.h"
 
 #include "platform/ca/Compositor.h"
 
@@ -10,7 +10,7 @@
 #include "platform/ui/system/MoviePlayerController.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
-#include "sharedui/OGQVideoClipPlayer.h"
+#include "sharedui/tutorials/OGQVideoClipPlayer.h"
 
 #include <gtest/gtest.h>
 

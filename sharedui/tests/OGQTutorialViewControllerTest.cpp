@@ -1,4 +1,4 @@
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 
 #include "platform/ca/Compositor.h"
 #include "platform/foundation/files/Bundle.h"
@@ -15,10 +15,10 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "sharedui/OGQPageControl.h"
-#include "sharedui/OGQTutorialPageView.h"
-#include "sharedui/OGQTutorialPageViewController.h"
-#include "sharedui/OGQVideoClipPlayer.h"
+#include "sharedui/paging/OGQPageControl.h"
+#include "sharedui/tutorials/OGQTutorialPageView.h"
+#include "sharedui/tutorials/OGQTutorialPageViewController.h"
+#include "sharedui/tutorials/OGQVideoClipPlayer.h"
 #include "sharedui/base/OGQNetwork.h"
 #include "sharedui/testing/TutorialPages.h"
 

@@ -1,4 +1,4 @@
-#include "sharedui/OGQVideoClipPlayer.h"
+#include "sharedui/tutorials/OGQVideoClipPlayer.h"
 
 #include "platform/foundation/files/Bundle.h"
 #include "platform/ui/controls/ImageView.h"

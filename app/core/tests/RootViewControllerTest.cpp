@@ -26,10 +26,10 @@
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MailAccountScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "sharedui/OGQSettingsMenuAvatarCell.h"
-#include "sharedui/OGQSettingsMenuView.h"
-#include "sharedui/OGQSettingsPanel.h"
-#include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/rows/OGQSettingsMenuAvatarCell.h"
+#include "sharedui/settings/OGQSettingsMenuView.h"
+#include "sharedui/settings/OGQSettingsPanel.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
 
 #include <optional>
 

@@ -21,9 +21,9 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQSettingsMenuView.h"
-#include "sharedui/OGQSettingsPanel.h"
-#include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/settings/OGQSettingsMenuView.h"
+#include "sharedui/settings/OGQSettingsPanel.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
 #include "sharedui/base/OGQNetwork.h"
 
 #include <gtest/gtest.h>

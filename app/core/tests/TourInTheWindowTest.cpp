@@ -9,8 +9,8 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQPageControl.h"
-#include "sharedui/OGQTourViewController.h"
+#include "sharedui/paging/OGQPageControl.h"
+#include "sharedui/tour/OGQTourViewController.h"
 #include "sharedui/testing/TourHost.h"
 
 #include <gtest/gtest.h>

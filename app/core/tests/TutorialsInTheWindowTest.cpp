@@ -9,8 +9,8 @@
 #include "platform/ui/kernel/ViewController.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQPageControl.h"
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/paging/OGQPageControl.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 #include "sharedui/testing/TutorialPages.h"
 
 #include <gtest/gtest.h>

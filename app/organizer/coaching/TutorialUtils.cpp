@@ -5,7 +5,7 @@
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/urls/URL.h"
 #include "platform/ui/controls/ImageNamed.h"
-#include "sharedui/OGQTutorialPageViewController.h"
+#include "sharedui/tutorials/OGQTutorialPageViewController.h"
 
 namespace {
 

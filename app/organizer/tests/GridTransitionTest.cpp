@@ -12,7 +12,7 @@
 #include "app/page/ProjectCommands.h"
 #include "platform/foundation/dates/TimeZone.h"
 #include "platform/ui/controls/Label.h"
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/files/UserDefaults.h"
 #include "platform/ui/controls/ImageNamed.h"
-#include "sharedui/OGQTourCloudPageViewController.h"
-#include "sharedui/OGQTourFeedbackPageView.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
+#include "sharedui/tour/OGQTourCloudPageViewController.h"
+#include "sharedui/tour/OGQTourFeedbackPageView.h"
+#include "sharedui/tour/OGQTourFeedbackPageViewController.h"
+#include "sharedui/tour/OGQTourInspirationPageViewController.h"
 #include "sharedui/base/OGQActivityIndicatorView.h"
 
 namespace {

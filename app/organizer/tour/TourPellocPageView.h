@@ -1,7 +1,7 @@
 #pragma once
 
 #include "color/ui/VoruzaColorViewController.h"
-#include "sharedui/OGQTourPageView.h"
+#include "sharedui/tour/OGQTourPageView.h"
 #include "ui/assets/VoruzaCommonPopoverController.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/OGQTourPageViewController.h"
+#include "sharedui/tour/OGQTourPageViewController.h"
 
 #include <memory>
 #include <string>

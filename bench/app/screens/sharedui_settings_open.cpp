@@ -5,7 +5,7 @@
 #include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQSettingsViewController.h"
+#include "sharedui/settings/OGQSettingsViewController.h"
 #include "sharedui/testing/SettingsPanelHost.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQSettingsMenuBackupProgressCell.h"
-#include "sharedui/OGQSettingsMenuQJStorageCell.h"
+#include "sharedui/rows/OGQSettingsMenuBackupProgressCell.h"
+#include "sharedui/rows/OGQSettingsMenuQJStorageCell.h"
 #include "sharedui/testing/RecordingSettingsData.h"
 
 #include <benchmark/benchmark.h>

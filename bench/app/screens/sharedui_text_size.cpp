@@ -1,6 +1,6 @@
 // Settings row heights: 1,000 rows measured by the label row (`heightForText:withWidth:`), beside a direct Pango
 // layout of the same texts in the same face at the same width, in the same run. Compare the medians.
-#include "sharedui/OGQSettingsMenuLabelCellBase.h"
+#include "sharedui/rows/OGQSettingsMenuLabelCellBase.h"
 
 #include "platform/foundation/files/Bundle.h"
 #include "platform/graphics/Text.h"

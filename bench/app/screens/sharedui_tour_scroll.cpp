@@ -9,7 +9,7 @@
 #include "platform/ui/kernel/Screen.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
-#include "sharedui/OGQTourViewController.h"
+#include "sharedui/tour/OGQTourViewController.h"
 #include "sharedui/testing/TourHost.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/MovieDriver.h"
-#include "sharedui/OGQTutorialViewController.h"
+#include "sharedui/tutorials/OGQTutorialViewController.h"
 #include "sharedui/testing/TutorialPages.h"
 
 #include <benchmark/benchmark.h>

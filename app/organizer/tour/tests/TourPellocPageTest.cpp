@@ -43,10 +43,10 @@
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
 #include "platform/ui/testing/TouchDriver.h"
-#include "sharedui/OGQTourCloudPageViewController.h"
-#include "sharedui/OGQTourFeedbackPageViewController.h"
-#include "sharedui/OGQTourInspirationPageViewController.h"
-#include "sharedui/OGQTourPageView.h"
+#include "sharedui/tour/OGQTourCloudPageViewController.h"
+#include "sharedui/tour/OGQTourFeedbackPageViewController.h"
+#include "sharedui/tour/OGQTourInspirationPageViewController.h"
+#include "sharedui/tour/OGQTourPageView.h"
 #include "kit/testing/RecordingPresenter.h"
 
 #include <cairo.h>
