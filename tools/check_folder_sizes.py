@@ -18,9 +18,7 @@ AREAS = ("platform", "engine", "kit", "model", "app", "brushdata", "device", "co
 LEFT_OUT = {"tests", "testing", "fuzz"}
 
 # The folders still over MOST, each waiting for its split by role. Take a line out once its folder is split.
-CROWDED = (
-    "sharedui/content",
-)
+CROWDED = ()
 
 
 def folder_sizes(root, areas=AREAS):

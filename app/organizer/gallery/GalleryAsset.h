@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/content/OGQCommunityAsset.h"
+#include "sharedui/content/feed/OGQCommunityAsset.h"
 
 // A gallery picture is the content browser's community picture.
 using GalleryAsset = OGQCommunityAsset;

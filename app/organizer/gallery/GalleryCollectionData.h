@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/content/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
 
 // The gallery's list of one collection: the content browser's feed, kept in the organizer's model.
 class GalleryCollectionData : public OGQCommunityCollectionData {

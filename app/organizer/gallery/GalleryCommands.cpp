@@ -2,7 +2,7 @@
 
 #include "app/model/Model.h"
 #include "app/organizer/gallery/GalleryCollectionData.h"
-#include "sharedui/content/OGQCommunityCommands.h"
+#include "sharedui/content/feed/OGQCommunityCommands.h"
 
 void GalleryCommands::submitNewCollectionProjectsQuery(std::optional<std::int64_t> collectionID, Done done)
 {

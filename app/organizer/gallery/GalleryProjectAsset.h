@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 
 // A gallery project is the content browser's community project.
 using GalleryProjectAsset = OGQCommunityProjectAsset;

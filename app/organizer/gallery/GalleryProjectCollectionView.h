@@ -4,7 +4,7 @@
 #include "platform/ui/containers/AlertView.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "sharedui/content/OGQCommunityPaging.h"
+#include "sharedui/content/community/OGQCommunityPaging.h"
 
 #include <vector>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionViewCell.h"
 
 #include <memory>
 #include <string>

@@ -11,7 +11,7 @@
 #include "platform/ui/controls/ImageNamed.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "sharedui/content/OGQCommunityCredit.h"
+#include "sharedui/content/community/OGQCommunityCredit.h"
 
 #include <cmath>
 #include <string>

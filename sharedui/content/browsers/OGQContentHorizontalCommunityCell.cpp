@@ -1,7 +1,7 @@
 #include "sharedui/content/browsers/OGQContentHorizontalCommunityCell.h"
 
 #include "platform/foundation/objects/NotificationCenter.h"
-#include "sharedui/content/OGQCommunityView.h"
+#include "sharedui/content/community/OGQCommunityView.h"
 #include "sharedui/content/OGQContentNotifications.h"
 
 std::shared_ptr<OGQContentHorizontalCommunityCell>

@@ -9,8 +9,8 @@
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/content/OGQCommunityCollectionData.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sharedui/content/OGQCommunityDelegate.h"
+#include "sharedui/content/community/OGQCommunityDelegate.h"
 #include "sharedui/content/browsers/OGQContentProjectCollectionDelegate.h"
 #include "sharedui/content/browsers/OGQContentViewController.h"
 

@@ -1,10 +1,10 @@
-#include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionViewCell.h"
 
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/DeviceRotation.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
-#include "sharedui/content/OGQCommunityProjectViewHeader.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
+#include "sharedui/content/community/OGQCommunityProjectViewHeader.h"
 #include "sharedui/content/tests/CommunityFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
 
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -13,10 +13,10 @@
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/content/OGQCommunityCommands.h"
-#include "sharedui/content/OGQCommunityConstants.h"
-#include "sharedui/content/OGQCommunityModel.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityCommands.h"
+#include "sharedui/content/feed/OGQCommunityConstants.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/base/OGQNetwork.h"
-#include "sharedui/content/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
 #include "sharedui/content/OGQImageCache.h"
 #include "sharedui/content/testing/RecordingCommunityDelegate.h"
 

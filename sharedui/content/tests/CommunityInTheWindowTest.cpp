@@ -1,7 +1,7 @@
 // The community screen in the program's real window on a private X server, against the loopback portfolio
 // network, used with the mouse through xdotool: the wheel scrolls the grid past its trigger and the server is
 // asked the next page; a click on a cover hands the host that project's id. The server's screenshots show it.
-#include "sharedui/content/OGQCommunityViewController.h"
+#include "sharedui/content/community/OGQCommunityViewController.h"
 
 #include "platform/foundation/files/Bundle.h"
 #include "platform/foundation/Device.h"
@@ -18,11 +18,11 @@
 #include "publish/base/content/VoruzaPublishAPIClient.h"
 #include "publish/base/testing/PortfolioServer.h"
 #include "sharedui/base/OGQNetwork.h"
-#include "sharedui/content/OGQCommunityModel.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
-#include "sharedui/content/OGQCommunityProjectCollectionView.h"
-#include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
-#include "sharedui/content/OGQCommunityView.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionView.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionViewCell.h"
+#include "sharedui/content/community/OGQCommunityView.h"
 #include "sharedui/content/OGQImageCache.h"
 #include "sharedui/content/testing/RecordingCommunityDelegate.h"
 

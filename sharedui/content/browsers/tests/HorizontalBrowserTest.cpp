@@ -1,6 +1,6 @@
 #include "sharedui/content/browsers/OGQContentHorizontalViewController.h"
 
-#include "sharedui/content/OGQCommunityView.h"
+#include "sharedui/content/community/OGQCommunityView.h"
 #include "sharedui/content/browsers/OGQContentHorizontalCommunityCell.h"
 #include "sharedui/content/browsers/OGQContentHorizontalLayout.h"
 #include "sharedui/content/browsers/tests/BrowserFixture.h"

@@ -1,8 +1,8 @@
-#include "sharedui/content/OGQCommunityPaging.h"
+#include "sharedui/content/community/OGQCommunityPaging.h"
 
 #include "model/auth/base/VoruzaUXAuthManager.h"
 #include "publish/base/content/VoruzaPublishAPIClient.h"
-#include "sharedui/content/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/content/OGQCommunityAsset.h"
+#include "sharedui/content/feed/OGQCommunityAsset.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/foundation/objects/Connection.h"
 #include "platform/ui/lists/CollectionView.h"
 #include "platform/ui/lists/CollectionViewFlowLayout.h"
-#include "sharedui/content/OGQCommunityPaging.h"
+#include "sharedui/content/community/OGQCommunityPaging.h"
 
 #include <memory>
 #include <vector>

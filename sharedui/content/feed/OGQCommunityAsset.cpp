@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityAsset.h"
+#include "sharedui/content/feed/OGQCommunityAsset.h"
 
 #include "sharedui/base/OGQUIUtilities.h"
 

@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityProjectCollectionView.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionView.h"
 
 #include "platform/foundation/objects/NotificationCenter.h"
 #include "platform/foundation/runloop/RunLoop.h"
@@ -9,13 +9,13 @@
 #include "sharedui/base/OGQActivityIndicatorView.h"
 #include "sharedui/base/OGQNetwork.h"
 #include "sharedui/base/OGQResources.h"
-#include "sharedui/content/OGQCommunityCollectionData.h"
-#include "sharedui/content/OGQCommunityCommands.h"
-#include "sharedui/content/OGQCommunityDelegate.h"
-#include "sharedui/content/OGQCommunityModel.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
-#include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
-#include "sharedui/content/OGQCommunityProjectViewHeader.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCommands.h"
+#include "sharedui/content/community/OGQCommunityDelegate.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionViewCell.h"
+#include "sharedui/content/community/OGQCommunityProjectViewHeader.h"
 #include "sharedui/content/OGQContentNotifications.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "sharedui/content/OGQCommunityData.h"
+#include "sharedui/content/feed/OGQCommunityData.h"
 
 #include "platform/foundation/Log.h"
-#include "sharedui/content/OGQCommunityAsset.h"
+#include "sharedui/content/feed/OGQCommunityAsset.h"
 
 #include <algorithm>
 

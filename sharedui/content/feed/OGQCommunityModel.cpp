@@ -1,6 +1,6 @@
-#include "sharedui/content/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
 
-#include "sharedui/content/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
 
 std::shared_ptr<OGQCommunityModel> OGQCommunityModel::instance()
 {

@@ -1,8 +1,8 @@
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 
 #include "publish/base/content/VoruzaPublishUser.h"
 #include "sharedui/OGQFolivoUser.h"
-#include "sharedui/content/OGQCommunityConstants.h"
+#include "sharedui/content/feed/OGQCommunityConstants.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityProjectCollectionViewCell.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionViewCell.h"
 
 #include "platform/foundation/text/Format.h"
 #include "platform/ui/controls/ImageNamed.h"
@@ -8,7 +8,7 @@
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 #include "sharedui/content/OGQImageCache.h"
 #include "sharedui/content/OGQViewAnimations.h"
 

@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityCredit.h"
+#include "sharedui/content/community/OGQCommunityCredit.h"
 
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"

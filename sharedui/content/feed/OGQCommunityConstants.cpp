@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityConstants.h"
+#include "sharedui/content/feed/OGQCommunityConstants.h"
 
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"

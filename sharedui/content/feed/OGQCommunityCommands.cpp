@@ -1,7 +1,7 @@
-#include "sharedui/content/OGQCommunityCommands.h"
+#include "sharedui/content/feed/OGQCommunityCommands.h"
 
-#include "sharedui/content/OGQCommunityCollectionData.h"
-#include "sharedui/content/OGQCommunityModel.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityModel.h"
 
 void OGQCommunityCommands::submitNewCollectionProjectsQuery(std::optional<std::int64_t> collectionID, Done done)
 {

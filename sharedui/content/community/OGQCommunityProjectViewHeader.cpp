@@ -1,9 +1,9 @@
-#include "sharedui/content/OGQCommunityProjectViewHeader.h"
+#include "sharedui/content/community/OGQCommunityProjectViewHeader.h"
 
 #include "platform/ui/controls/ImageNamed.h"
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQViewConstants.h"
-#include "sharedui/content/OGQCommunityCredit.h"
+#include "sharedui/content/community/OGQCommunityCredit.h"
 
 std::shared_ptr<OGQCommunityProjectViewHeader> OGQCommunityProjectViewHeader::initWithFrame(const ui::Rect& frame)
 {

@@ -1,4 +1,4 @@
-#include "sharedui/content/OGQCommunityView.h"
+#include "sharedui/content/community/OGQCommunityView.h"
 
 #include "platform/graphics/AttributedString.h"
 #include "platform/ui/controls/ImageNamed.h"
@@ -8,10 +8,10 @@
 #include "sharedui/base/OGQResources.h"
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
-#include "sharedui/content/OGQCommunityConstants.h"
-#include "sharedui/content/OGQCommunityCredit.h"
-#include "sharedui/content/OGQCommunityDelegate.h"
-#include "sharedui/content/OGQCommunityProjectCollectionView.h"
+#include "sharedui/content/feed/OGQCommunityConstants.h"
+#include "sharedui/content/community/OGQCommunityCredit.h"
+#include "sharedui/content/community/OGQCommunityDelegate.h"
+#include "sharedui/content/community/OGQCommunityProjectCollectionView.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "sharedui/content/OGQCommunityCollectionData.h"
+#include "sharedui/content/feed/OGQCommunityCollectionData.h"
 
 #include "publish/base/content/VoruzaPublishContent.h"
 #include "sharedui/base/OGQResources.h"
-#include "sharedui/content/OGQCommunityProjectAsset.h"
+#include "sharedui/content/feed/OGQCommunityProjectAsset.h"
 
 ns::ErrorPtr OGQNoCollectionError()
 {

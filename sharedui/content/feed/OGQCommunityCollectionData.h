@@ -2,7 +2,7 @@
 
 #include "platform/foundation/objects/Error.h"
 #include "platform/foundation/objects/Value.h"
-#include "sharedui/content/OGQCommunityData.h"
+#include "sharedui/content/feed/OGQCommunityData.h"
 
 #include <functional>
 #include <optional>

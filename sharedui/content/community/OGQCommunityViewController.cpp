@@ -1,9 +1,9 @@
-#include "sharedui/content/OGQCommunityViewController.h"
+#include "sharedui/content/community/OGQCommunityViewController.h"
 
 #include "sharedui/base/OGQUIUtilities.h"
 #include "sharedui/base/OGQViewConstants.h"
-#include "sharedui/content/OGQCommunityDelegate.h"
-#include "sharedui/content/OGQCommunityView.h"
+#include "sharedui/content/community/OGQCommunityDelegate.h"
+#include "sharedui/content/community/OGQCommunityView.h"
 #include "sharedui/content/OGQImageCache.h"
 
 std::shared_ptr<OGQCommunityViewController>
