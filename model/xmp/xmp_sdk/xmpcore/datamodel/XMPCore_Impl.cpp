@@ -280,6 +280,125 @@ void VerifyQualName(XMP_StringPtr qualName, XMP_StringPtr nameEnd)
 
 // ---- Path expansion.
 
+namespace {
+
+// The root step's qualified name: the schema's registered prefix, which a prefix in the path must match.
+XMP_VarString ExpandedRootStep(XMP_StringPtr schemaNS, const XMP_VarString& rootProp)
+{
+    XMP_StringPtr prefix = nullptr;
+    XMP_StringLen prefixLen = 0;
+    if (!sRegisteredNamespaces->GetPrefix(schemaNS, &prefix, &prefixLen))
+        XMP_Throw("Unregistered schema namespace URI", kXMPErr_BadSchema);
+
+    const size_t colon = rootProp.find(':');
+    if (colon != XMP_VarString::npos) {
+        VerifySimpleXMLName(rootProp.data(), rootProp.data() + colon);
+        VerifySimpleXMLName(rootProp.data() + colon + 1, rootProp.data() + rootProp.size());
+        if (rootProp.compare(0, colon + 1, prefix, prefixLen) != 0)
+            XMP_Throw("Schema namespace URI and prefix mismatch", kXMPErr_BadSchema);
+        return rootProp;
+    }
+    VerifySimpleXMLName(rootProp.data(), rootProp.data() + rootProp.size());
+    return XMP_VarString(prefix, prefixLen) + rootProp;
+}
+
+// A selector, its name from pos to its '=' at mark: [name="value"] or [?qual="value"], quotes doubled inside the value.
+// Returns the position past its ']'.
+size_t ExpandSelectorStep(const XMP_VarString& path, size_t pos, size_t mark, XMP_ExpandedXPath* expandedXPath)
+{
+    const size_t size = path.size();
+    XMP_VarString name = path.substr(pos, mark - pos);
+    size_t q = mark + 1;
+    if (q == size || (path[q] != '"' && path[q] != '\''))
+        XMP_Throw("Invalid quote in array selector", kXMPErr_BadXPath);
+    const char quote = path[q];
+    for (++q; q < size; ++q) {
+        if (path[q] != quote)
+            continue;
+        if (q + 1 < size && path[q + 1] == quote) {
+            ++q;
+            continue;
+        }
+        break;
+    }
+    if (q >= size)
+        XMP_Throw("No terminating quote for array selector", kXMPErr_BadXPath);
+    ++q;
+    if (q == size || path[q] != ']')
+        XMP_Throw("Missing ']' for array index", kXMPErr_BadXPath);
+    const size_t after = q + 1;
+    XMP_OptionBits kind = kXMP_FieldSelectorStep;
+    if (!name.empty() && name[0] == '@') {
+        name[0] = '?';
+        if (name != "?xml:lang")
+            XMP_Throw("Only xml:lang allowed with '@'", kXMPErr_BadXPath);
+    }
+    size_t nameStart = 0;
+    if (!name.empty() && name[0] == '?') {
+        kind = kXMP_QualSelectorStep;
+        nameStart = 1;
+    }
+    VerifyQualName(name.data() + nameStart, name.data() + name.size());
+    expandedXPath->emplace_back("[" + name + path.substr(mark, after - mark), kind);
+    return after;
+}
+
+// An array step at its '[': an index, last() or a selector. Returns the position past its ']'.
+size_t ExpandArrayStep(const XMP_VarString& path, size_t begin, XMP_ExpandedXPath* expandedXPath)
+{
+    const size_t size = path.size();
+    size_t pos = begin + 1;
+    if (pos < size && path[pos] >= '0' && path[pos] <= '9') {
+        while (pos < size && path[pos] >= '0' && path[pos] <= '9')
+            ++pos;
+        if (pos == size || path[pos] != ']')
+            XMP_Throw("Missing ']' for integer array index", kXMPErr_BadXPath);
+        ++pos;
+        expandedXPath->emplace_back(path.substr(begin, pos - begin), kXMP_ArrayIndexStep);
+        return pos;
+    }
+    const size_t mark = path.find_first_of("=]", pos);
+    if (mark == XMP_VarString::npos)
+        XMP_Throw("Missing ']' or '=' for array index", kXMPErr_BadXPath);
+    if (path[mark] == ']') {
+        static const XMP_VarString lastForm = "[last()";
+        const size_t len = mark - begin;
+        if (len > lastForm.size() || path.compare(begin, len, lastForm, 0, len) != 0)
+            XMP_Throw("Invalid non-numeric array index", kXMPErr_BadXPath);
+        pos = mark + 1;
+        expandedXPath->emplace_back(path.substr(begin, pos - begin), kXMP_ArrayLastStep);
+        return pos;
+    }
+    return ExpandSelectorStep(path, pos, mark, expandedXPath);
+}
+
+// A struct field or, after '?' or '@', a qualifier. Returns the position where the next step begins.
+size_t ExpandNameStep(const XMP_VarString& path, size_t begin, XMP_ExpandedXPath* expandedXPath)
+{
+    size_t end = path.find_first_of("/[*", begin);
+    if (end == XMP_VarString::npos)
+        end = path.size();
+    if (end == begin)
+        XMP_Throw("Empty XPath step", kXMPErr_BadXPath);
+    XMP_VarString name = path.substr(begin, end - begin);
+    XMP_OptionBits kind = kXMP_StructFieldStep;
+    if (name[0] == '@') {
+        if (name != "@xml:lang")
+            XMP_Throw("Only xml:lang allowed with '@'", kXMPErr_BadXPath);
+        name[0] = '?';
+    }
+    size_t nameStart = 0;
+    if (name[0] == '?') {
+        kind = kXMP_QualifierStep;
+        nameStart = 1;
+    }
+    VerifyQualName(name.data() + nameStart, name.data() + name.size());
+    expandedXPath->emplace_back(name, kind);
+    return end;
+}
+
+} // namespace
+
 void ExpandXPath(XMP_StringPtr schemaNS, XMP_StringPtr propPath, XMP_ExpandedXPath* expandedXPath)
 {
     expandedXPath->clear();
@@ -296,25 +415,7 @@ void ExpandXPath(XMP_StringPtr schemaNS, XMP_StringPtr propPath, XMP_ExpandedXPa
     if (path[0] == '@' || path[0] == '?')
         XMP_Throw("Top level name must not be a qualifier", kXMPErr_BadXPath);
 
-    XMP_StringPtr prefix = nullptr;
-    XMP_StringLen prefixLen = 0;
-    if (!sRegisteredNamespaces->GetPrefix(schemaNS, &prefix, &prefixLen))
-        XMP_Throw("Unregistered schema namespace URI", kXMPErr_BadSchema);
-
-    const XMP_VarString rootProp = path.substr(0, stepEnd);
-    XMP_VarString rootStep;
-    const size_t colon = rootProp.find(':');
-    if (colon != XMP_VarString::npos) {
-        VerifySimpleXMLName(rootProp.data(), rootProp.data() + colon);
-        VerifySimpleXMLName(rootProp.data() + colon + 1, rootProp.data() + rootProp.size());
-        if (rootProp.compare(0, colon + 1, prefix, prefixLen) != 0)
-            XMP_Throw("Schema namespace URI and prefix mismatch", kXMPErr_BadSchema);
-        rootStep = rootProp;
-    } else {
-        VerifySimpleXMLName(rootProp.data(), rootProp.data() + rootProp.size());
-        rootStep = XMP_VarString(prefix, prefixLen) + rootProp;
-    }
-
+    const XMP_VarString rootStep = ExpandedRootStep(schemaNS, path.substr(0, stepEnd));
     expandedXPath->reserve(
         2 + static_cast<size_t>(std::count_if(path.begin(), path.end(), [](char c) { return c == '/' || c == '['; })));
     expandedXPath->emplace_back(schemaNS, kXMP_SchemaNode);
@@ -335,88 +436,7 @@ void ExpandXPath(XMP_StringPtr schemaNS, XMP_StringPtr propPath, XMP_ExpandedXPa
             if (pos == size || path[pos] != '[')
                 XMP_Throw("Missing '[' after '*'", kXMPErr_BadXPath);
         }
-
-        const size_t begin = pos;
-        if (path[pos] == '[') {
-            ++pos;
-            if (pos < size && path[pos] >= '0' && path[pos] <= '9') {
-                while (pos < size && path[pos] >= '0' && path[pos] <= '9')
-                    ++pos;
-                if (pos == size || path[pos] != ']')
-                    XMP_Throw("Missing ']' for integer array index", kXMPErr_BadXPath);
-                ++pos;
-                expandedXPath->emplace_back(path.substr(begin, pos - begin), kXMP_ArrayIndexStep);
-                continue;
-            }
-            const size_t mark = path.find_first_of("=]", pos);
-            if (mark == XMP_VarString::npos)
-                XMP_Throw("Missing ']' or '=' for array index", kXMPErr_BadXPath);
-            if (path[mark] == ']') {
-                static const XMP_VarString lastForm = "[last()";
-                const size_t len = mark - begin;
-                if (len > lastForm.size() || path.compare(begin, len, lastForm, 0, len) != 0)
-                    XMP_Throw("Invalid non-numeric array index", kXMPErr_BadXPath);
-                pos = mark + 1;
-                expandedXPath->emplace_back(path.substr(begin, pos - begin), kXMP_ArrayLastStep);
-                continue;
-            }
-            // A selector: [name="value"] or [?qual="value"], quotes doubled inside the value.
-            XMP_VarString name = path.substr(pos, mark - pos);
-            size_t q = mark + 1;
-            if (q == size || (path[q] != '"' && path[q] != '\''))
-                XMP_Throw("Invalid quote in array selector", kXMPErr_BadXPath);
-            const char quote = path[q];
-            for (++q; q < size; ++q) {
-                if (path[q] != quote)
-                    continue;
-                if (q + 1 < size && path[q + 1] == quote) {
-                    ++q;
-                    continue;
-                }
-                break;
-            }
-            if (q >= size)
-                XMP_Throw("No terminating quote for array selector", kXMPErr_BadXPath);
-            ++q;
-            if (q == size || path[q] != ']')
-                XMP_Throw("Missing ']' for array index", kXMPErr_BadXPath);
-            pos = q + 1;
-            XMP_OptionBits kind = kXMP_FieldSelectorStep;
-            if (!name.empty() && name[0] == '@') {
-                name[0] = '?';
-                if (name != "?xml:lang")
-                    XMP_Throw("Only xml:lang allowed with '@'", kXMPErr_BadXPath);
-            }
-            size_t nameStart = 0;
-            if (!name.empty() && name[0] == '?') {
-                kind = kXMP_QualSelectorStep;
-                nameStart = 1;
-            }
-            VerifyQualName(name.data() + nameStart, name.data() + name.size());
-            expandedXPath->emplace_back("[" + name + path.substr(mark, pos - mark), kind);
-            continue;
-        }
-
-        size_t end = path.find_first_of("/[*", pos);
-        if (end == XMP_VarString::npos)
-            end = size;
-        if (end == begin)
-            XMP_Throw("Empty XPath step", kXMPErr_BadXPath);
-        XMP_VarString name = path.substr(begin, end - begin);
-        pos = end;
-        XMP_OptionBits kind = kXMP_StructFieldStep;
-        if (name[0] == '@') {
-            if (name != "@xml:lang")
-                XMP_Throw("Only xml:lang allowed with '@'", kXMPErr_BadXPath);
-            name[0] = '?';
-        }
-        size_t nameStart = 0;
-        if (name[0] == '?') {
-            kind = kXMP_QualifierStep;
-            nameStart = 1;
-        }
-        VerifyQualName(name.data() + nameStart, name.data() + name.size());
-        expandedXPath->emplace_back(name, kind);
+        pos = path[pos] == '[' ? ExpandArrayStep(path, pos, expandedXPath) : ExpandNameStep(path, pos, expandedXPath);
     }
 }
 
