@@ -160,105 +160,109 @@ void EndTag(Writer& w, const XMP_VarString& elemName, XMP_Index indent)
     w.out += '>';
 }
 
-void SerializeCanonicalRDFProperty(XMP_Node* propNode, Writer& w, XMP_Index indent, bool emitAsRDFValue)
+// Which qualifiers a property has: those written as attributes of its element, and the others.
+struct QualifierKinds {
+    bool general = false;
+    bool rdfResource = false;
+};
+
+QualifierKinds KindsOfQualifiers(const XMP_Node* propNode)
+{
+    QualifierKinds kinds;
+    for (const XMP_Node* qual : propNode->qualifiers) {
+        if (!IsRDFAttrQualifier(qual->name))
+            kinds.general = true;
+        else
+            kinds.rdfResource = kinds.rdfResource || qual->name == "rdf:resource";
+    }
+    return kinds;
+}
+
+void AppendAttrQualifiers(const XMP_Node* propNode, Writer& w)
+{
+    for (const XMP_Node* qual : propNode->qualifiers) {
+        if (!IsRDFAttrQualifier(qual->name))
+            continue;
+        w.out += ' ';
+        w.out += qual->name;
+        w.out += "=\"";
+        AppendNodeValue(w.out, qual->value, true);
+        w.out += '"';
+    }
+}
+
+// A simple property's value after its open tag: a URI as rdf:resource, a text as content, or nothing.
+void AppendSimpleValue(const XMP_Node* propNode, Writer& w, const XMP_VarString& elemName)
+{
+    if (propNode->options & kXMP_PropValueIsURI) {
+        w.out += " rdf:resource=\"";
+        AppendNodeValue(w.out, propNode->value, true);
+        w.out += "\"/>";
+    } else if (!propNode->value.empty()) {
+        w.out += '>';
+        AppendNodeValue(w.out, propNode->value, false);
+        w.out += "</";
+        w.out += elemName;
+        w.out += '>';
+    } else {
+        w.out += "/>";
+    }
+}
+
+void SerializeCanonicalRDFProperty(XMP_Node* propNode, Writer& w, XMP_Index indent, bool emitAsRDFValue);
+
+// A property with general qualifiers: its value as rdf:value beside them, in an rdf:Description or a resource.
+void SerializeCanonicalQualifiedProperty(XMP_Node* propNode, Writer& w, XMP_Index indent, const XMP_VarString& elemName)
 {
     const bool canonical = (w.options & kXMP_UseCanonicalFormat) != 0;
-    XMP_VarString elemName = propNode->name;
-    if (emitAsRDFValue)
-        elemName = "rdf:value";
-    else if (elemName == "[]")
-        elemName = "rdf:li";
-
-    w.Indent(indent);
-    w.out += '<';
-    w.out += elemName;
-
-    bool hasGeneralQualifiers = false;
-    bool hasRDFResourceQual = false;
-    for (const XMP_Node* qual : propNode->qualifiers) {
-        if (!IsRDFAttrQualifier(qual->name)) {
-            hasGeneralQualifiers = true;
-            continue;
-        }
-        hasRDFResourceQual = hasRDFResourceQual || qual->name == "rdf:resource";
-        if (!emitAsRDFValue) {
-            w.out += ' ';
-            w.out += qual->name;
-            w.out += "=\"";
-            AppendNodeValue(w.out, qual->value, true);
-            w.out += '"';
-        }
-    }
-
-    if (hasGeneralQualifiers && !emitAsRDFValue) {
-        if (hasRDFResourceQual)
-            XMP_Throw("Can't mix rdf:resource and general qualifiers", kXMPErr_BadRDF);
-        XMP_Index level = indent;
-        if (canonical) {
-            w.out += '>';
-            w.out += w.newline;
-            ++level;
-            w.Indent(level);
-            w.out += "<rdf:Description>";
-            w.out += w.newline;
-        } else {
-            w.out += kParseTypeResource;
-            w.out += '>';
-            w.out += w.newline;
-        }
-        SerializeCanonicalRDFProperty(propNode, w, level + 1, true);
-        for (XMP_Node* qual : propNode->qualifiers) {
-            if (!IsRDFAttrQualifier(qual->name))
-                SerializeCanonicalRDFProperty(qual, w, level + 1, false);
-        }
-        if (canonical) {
-            w.Indent(indent + 1);
-            w.out += kRDFSchemaEnd;
-            w.out += w.newline;
-        }
-        EndTag(w, elemName, indent);
-        w.out += w.newline;
-        return;
-    }
-
-    if (!(propNode->options & kXMP_PropCompositeMask)) {
-        if (propNode->options & kXMP_PropValueIsURI) {
-            w.out += " rdf:resource=\"";
-            AppendNodeValue(w.out, propNode->value, true);
-            w.out += "\"/>";
-        } else if (!propNode->value.empty()) {
-            w.out += '>';
-            AppendNodeValue(w.out, propNode->value, false);
-            w.out += "</";
-            w.out += elemName;
-            w.out += '>';
-        } else {
-            w.out += "/>";
-        }
-    } else if (propNode->options & kXMP_PropValueIsArray) {
+    XMP_Index level = indent;
+    if (canonical) {
         w.out += '>';
         w.out += w.newline;
-        if (propNode->options & kXMP_PropArrayIsAltText)
-            NormalizeLangArray(propNode);
-        EmitRDFArrayTag(true, propNode, w, indent + 1);
-        for (XMP_Node* item : propNode->children)
-            SerializeCanonicalRDFProperty(item, w, indent + 2, false);
-        EmitRDFArrayTag(false, propNode, w, indent + 1);
-        EndTag(w, elemName, indent);
-    } else if (hasRDFResourceQual) {
-        for (const XMP_Node* field : propNode->children) {
-            if (!CanBeRDFAttrProp(field))
-                XMP_Throw("Can't mix rdf:resource and complex fields", kXMPErr_BadRDF);
-            w.out += w.newline;
-            w.Indent(indent + 1);
-            w.out += ' ';
-            w.out += field->name;
-            w.out += "=\"";
-            AppendNodeValue(w.out, field->value, true);
-            w.out += '"';
-        }
-        w.out += "/>";
-    } else if (propNode->children.empty()) {
+        ++level;
+        w.Indent(level);
+        w.out += "<rdf:Description>";
+        w.out += w.newline;
+    } else {
+        w.out += kParseTypeResource;
+        w.out += '>';
+        w.out += w.newline;
+    }
+    SerializeCanonicalRDFProperty(propNode, w, level + 1, true);
+    for (XMP_Node* qual : propNode->qualifiers) {
+        if (!IsRDFAttrQualifier(qual->name))
+            SerializeCanonicalRDFProperty(qual, w, level + 1, false);
+    }
+    if (canonical) {
+        w.Indent(indent + 1);
+        w.out += kRDFSchemaEnd;
+        w.out += w.newline;
+    }
+    EndTag(w, elemName, indent);
+}
+
+// A struct with an rdf:resource qualifier: its fields can only be attributes of the element.
+void SerializeCanonicalResourceFields(const XMP_Node* propNode, Writer& w, XMP_Index indent)
+{
+    for (const XMP_Node* field : propNode->children) {
+        if (!CanBeRDFAttrProp(field))
+            XMP_Throw("Can't mix rdf:resource and complex fields", kXMPErr_BadRDF);
+        w.out += w.newline;
+        w.Indent(indent + 1);
+        w.out += ' ';
+        w.out += field->name;
+        w.out += "=\"";
+        AppendNodeValue(w.out, field->value, true);
+        w.out += '"';
+    }
+    w.out += "/>";
+}
+
+// A struct's fields as elements, in an rdf:Description or a resource; an empty struct as an empty one.
+void SerializeCanonicalStruct(XMP_Node* propNode, Writer& w, XMP_Index indent, const XMP_VarString& elemName)
+{
+    const bool canonical = (w.options & kXMP_UseCanonicalFormat) != 0;
+    if (propNode->children.empty()) {
         if (canonical) {
             w.out += '>';
             w.out += w.newline;
@@ -270,26 +274,65 @@ void SerializeCanonicalRDFProperty(XMP_Node* propNode, Writer& w, XMP_Index inde
             w.out += kParseTypeResource;
             w.out += "/>";
         }
+        return;
+    }
+    if (canonical) {
+        w.out += '>';
+        w.out += w.newline;
+        w.Indent(indent + 1);
+        w.out += "<rdf:Description>";
+        w.out += w.newline;
+        for (XMP_Node* field : propNode->children)
+            SerializeCanonicalRDFProperty(field, w, indent + 2, false);
+        w.Indent(indent + 1);
+        w.out += kRDFSchemaEnd;
+        w.out += w.newline;
     } else {
-        if (canonical) {
-            w.out += '>';
-            w.out += w.newline;
-            w.Indent(indent + 1);
-            w.out += "<rdf:Description>";
-            w.out += w.newline;
-            for (XMP_Node* field : propNode->children)
-                SerializeCanonicalRDFProperty(field, w, indent + 2, false);
-            w.Indent(indent + 1);
-            w.out += kRDFSchemaEnd;
-            w.out += w.newline;
-        } else {
-            w.out += kParseTypeResource;
-            w.out += '>';
-            w.out += w.newline;
-            for (XMP_Node* field : propNode->children)
-                SerializeCanonicalRDFProperty(field, w, indent + 1, false);
-        }
+        w.out += kParseTypeResource;
+        w.out += '>';
+        w.out += w.newline;
+        for (XMP_Node* field : propNode->children)
+            SerializeCanonicalRDFProperty(field, w, indent + 1, false);
+    }
+    EndTag(w, elemName, indent);
+}
+
+void SerializeCanonicalRDFProperty(XMP_Node* propNode, Writer& w, XMP_Index indent, bool emitAsRDFValue)
+{
+    XMP_VarString elemName = propNode->name;
+    if (emitAsRDFValue)
+        elemName = "rdf:value";
+    else if (elemName == "[]")
+        elemName = "rdf:li";
+
+    w.Indent(indent);
+    w.out += '<';
+    w.out += elemName;
+
+    const QualifierKinds qualifiers = KindsOfQualifiers(propNode);
+    if (!emitAsRDFValue)
+        AppendAttrQualifiers(propNode, w);
+
+    if (qualifiers.general && !emitAsRDFValue) {
+        if (qualifiers.rdfResource)
+            XMP_Throw("Can't mix rdf:resource and general qualifiers", kXMPErr_BadRDF);
+        SerializeCanonicalQualifiedProperty(propNode, w, indent, elemName);
+    } else if (!(propNode->options & kXMP_PropCompositeMask)) {
+        AppendSimpleValue(propNode, w, elemName);
+    } else if (propNode->options & kXMP_PropValueIsArray) {
+        w.out += '>';
+        w.out += w.newline;
+        if (propNode->options & kXMP_PropArrayIsAltText)
+            NormalizeLangArray(propNode);
+        EmitRDFArrayTag(true, propNode, w, indent + 1);
+        for (XMP_Node* item : propNode->children)
+            SerializeCanonicalRDFProperty(item, w, indent + 2, false);
+        EmitRDFArrayTag(false, propNode, w, indent + 1);
         EndTag(w, elemName, indent);
+    } else if (qualifiers.rdfResource) {
+        SerializeCanonicalResourceFields(propNode, w, indent);
+    } else {
+        SerializeCanonicalStruct(propNode, w, indent, elemName);
     }
     w.out += w.newline;
 }
@@ -308,6 +351,58 @@ void SerializeCompactRDFAttrProps(const XMP_Node* parentNode, Writer& w, XMP_Ind
     }
 }
 
+void SerializeCompactRDFElemProps(XMP_Node* parentNode, Writer& w, XMP_Index indent);
+
+// A compact struct: its fields as attributes where all can be, as elements where none can, else both, in an
+// rdf:Description.
+void SerializeCompactStruct(XMP_Node* propNode, Writer& w, XMP_Index indent, const XMP_VarString& elemName,
+                            const QualifierKinds& qualifiers)
+{
+    bool hasAttrFields = false;
+    bool hasElemFields = false;
+    for (const XMP_Node* field : propNode->children) {
+        if (CanBeRDFAttrProp(field))
+            hasAttrFields = true;
+        else
+            hasElemFields = true;
+        if (hasAttrFields && hasElemFields)
+            break;
+    }
+    if (qualifiers.rdfResource && hasElemFields)
+        XMP_Throw("Can't mix rdf:resource qualifier and element fields", kXMPErr_BadRDF);
+
+    if (propNode->children.empty()) {
+        w.out += kParseTypeResource;
+        w.out += "/>";
+        w.out += w.newline;
+    } else if (!hasElemFields) {
+        SerializeCompactRDFAttrProps(propNode, w, indent + 1);
+        w.out += "/>";
+        w.out += w.newline;
+    } else if (!hasAttrFields) {
+        w.out += kParseTypeResource;
+        w.out += '>';
+        w.out += w.newline;
+        SerializeCompactRDFElemProps(propNode, w, indent + 1);
+        EndTag(w, elemName, indent);
+        w.out += w.newline;
+    } else {
+        w.out += '>';
+        w.out += w.newline;
+        w.Indent(indent + 1);
+        w.out += "<rdf:Description";
+        SerializeCompactRDFAttrProps(propNode, w, indent + 2);
+        w.out += '>';
+        w.out += w.newline;
+        SerializeCompactRDFElemProps(propNode, w, indent + 1);
+        w.Indent(indent + 1);
+        w.out += kRDFSchemaEnd;
+        w.out += w.newline;
+        EndTag(w, elemName, indent);
+        w.out += w.newline;
+    }
+}
+
 void SerializeCompactRDFElemProps(XMP_Node* parentNode, Writer& w, XMP_Index indent)
 {
     for (XMP_Node* propNode : parentNode->children) {
@@ -319,22 +414,10 @@ void SerializeCompactRDFElemProps(XMP_Node* parentNode, Writer& w, XMP_Index ind
         w.out += '<';
         w.out += elemName;
 
-        bool hasGeneralQualifiers = false;
-        bool hasRDFResourceQual = false;
-        for (const XMP_Node* qual : propNode->qualifiers) {
-            if (!IsRDFAttrQualifier(qual->name)) {
-                hasGeneralQualifiers = true;
-                continue;
-            }
-            hasRDFResourceQual = hasRDFResourceQual || qual->name == "rdf:resource";
-            w.out += ' ';
-            w.out += qual->name;
-            w.out += "=\"";
-            AppendNodeValue(w.out, qual->value, true);
-            w.out += '"';
-        }
+        const QualifierKinds qualifiers = KindsOfQualifiers(propNode);
+        AppendAttrQualifiers(propNode, w);
 
-        if (hasGeneralQualifiers) {
+        if (qualifiers.general) {
             w.out += kParseTypeResource;
             w.out += '>';
             w.out += w.newline;
@@ -346,23 +429,8 @@ void SerializeCompactRDFElemProps(XMP_Node* parentNode, Writer& w, XMP_Index ind
             }
             EndTag(w, elemName, indent);
             w.out += w.newline;
-            continue;
-        }
-
-        if (!(propNode->options & kXMP_PropCompositeMask)) {
-            if (propNode->options & kXMP_PropValueIsURI) {
-                w.out += " rdf:resource=\"";
-                AppendNodeValue(w.out, propNode->value, true);
-                w.out += "\"/>";
-            } else if (!propNode->value.empty()) {
-                w.out += '>';
-                AppendNodeValue(w.out, propNode->value, false);
-                w.out += "</";
-                w.out += elemName;
-                w.out += '>';
-            } else {
-                w.out += "/>";
-            }
+        } else if (!(propNode->options & kXMP_PropCompositeMask)) {
+            AppendSimpleValue(propNode, w, elemName);
             w.out += w.newline;
         } else if (propNode->options & kXMP_PropValueIsArray) {
             w.out += '>';
@@ -375,49 +443,7 @@ void SerializeCompactRDFElemProps(XMP_Node* parentNode, Writer& w, XMP_Index ind
             EndTag(w, elemName, indent);
             w.out += w.newline;
         } else {
-            bool hasAttrFields = false;
-            bool hasElemFields = false;
-            for (const XMP_Node* field : propNode->children) {
-                if (CanBeRDFAttrProp(field))
-                    hasAttrFields = true;
-                else
-                    hasElemFields = true;
-                if (hasAttrFields && hasElemFields)
-                    break;
-            }
-            if (hasRDFResourceQual && hasElemFields)
-                XMP_Throw("Can't mix rdf:resource qualifier and element fields", kXMPErr_BadRDF);
-
-            if (propNode->children.empty()) {
-                w.out += kParseTypeResource;
-                w.out += "/>";
-                w.out += w.newline;
-            } else if (!hasElemFields) {
-                SerializeCompactRDFAttrProps(propNode, w, indent + 1);
-                w.out += "/>";
-                w.out += w.newline;
-            } else if (!hasAttrFields) {
-                w.out += kParseTypeResource;
-                w.out += '>';
-                w.out += w.newline;
-                SerializeCompactRDFElemProps(propNode, w, indent + 1);
-                EndTag(w, elemName, indent);
-                w.out += w.newline;
-            } else {
-                w.out += '>';
-                w.out += w.newline;
-                w.Indent(indent + 1);
-                w.out += "<rdf:Description";
-                SerializeCompactRDFAttrProps(propNode, w, indent + 2);
-                w.out += '>';
-                w.out += w.newline;
-                SerializeCompactRDFElemProps(propNode, w, indent + 1);
-                w.Indent(indent + 1);
-                w.out += kRDFSchemaEnd;
-                w.out += w.newline;
-                EndTag(w, elemName, indent);
-                w.out += w.newline;
-            }
+            SerializeCompactStruct(propNode, w, indent, elemName, qualifiers);
         }
     }
 }
