@@ -227,6 +227,114 @@ void XMPUtils::CatenateArrayItems(const XMPMeta& xmpObj, XMP_StringPtr schemaNS,
     catedStr->swap(result);
 }
 
+namespace {
+
+// The array the items go into: an existing one must be an unordered or ordered array of the form asked for, a
+// missing one is made.
+XMP_Node* ArrayToSeparateInto(XMPMeta* xmpObj, const XMP_ExpandedXPath& arrayPath, XMP_OptionBits options)
+{
+    XMP_Node* arrayNode = FindNode(&xmpObj->tree, arrayPath, false);
+    if (arrayNode) {
+        const XMP_OptionBits arrayForm = arrayNode->options & kXMP_PropArrayFormMask;
+        if (arrayForm == 0 || (arrayForm & kXMP_PropArrayIsAlternate))
+            XMP_Throw("Named property must be non-alternate array", kXMPErr_BadXPath);
+        if (options != 0 && options != arrayForm)
+            XMP_Throw("Mismatch of specified and existing array form", kXMPErr_BadXPath);
+        return arrayNode;
+    }
+    arrayNode = FindNode(&xmpObj->tree, arrayPath, true, options | kXMP_PropValueIsArray);
+    if (!arrayNode)
+        XMP_Throw("Failed to create named array", kXMPErr_BadXPath);
+    return arrayNode;
+}
+
+// A quoted item from just past its opening quote: a doubled quote stands for one, the closing quote ends it.
+// Returns the offset past the item.
+size_t ReadQuotedItem(XMP_StringPtr catedStr, size_t length, size_t at, UniCodePoint openQuote, XMP_VarString* item)
+{
+    const UniCodePoint closeQuote = GetClosingQuote(openQuote);
+    UniCharKind kind = UCK_normal;
+    size_t size = 0;
+    UniCodePoint cp = 0;
+    while (at < length) {
+        ClassifyCharacter(catedStr, length, at, &kind, &size, &cp);
+        if (kind != UCK_quote || !IsSurroundingQuote(cp, openQuote, closeQuote)) {
+            item->append(catedStr + at, size);
+            at += size;
+            continue;
+        }
+        UniCharKind nextKind = UCK_semicolon;
+        size_t nextSize = 0;
+        UniCodePoint nextChar = ';';
+        if (at + size < length)
+            ClassifyCharacter(catedStr, length, at + size, &nextKind, &nextSize, &nextChar);
+        if (cp == nextChar) {
+            item->append(catedStr + at, size);
+            at += size + nextSize;
+        } else if (IsClosingQuote(cp, openQuote, closeQuote)) {
+            at += size;
+            break;
+        } else {
+            item->append(catedStr + at, size);
+            at += size;
+        }
+    }
+    return at;
+}
+
+// An unquoted item: it runs to a separator, a space inside it only where the item goes on after it. Returns the
+// offset past the item.
+size_t ReadUnquotedItem(XMP_StringPtr catedStr, size_t length, size_t at, bool allowCommas, XMP_VarString* item)
+{
+    UniCharKind kind = UCK_normal;
+    size_t size = 0;
+    UniCodePoint cp = 0;
+    const size_t start = at;
+    for (; at < length; at += size) {
+        ClassifyCharacter(catedStr, length, at, &kind, &size, &cp);
+        if (kind == UCK_normal || kind == UCK_quote || (kind == UCK_comma && allowCommas))
+            continue;
+        if (kind != UCK_space || at + size >= length)
+            break;
+        UniCharKind nextKind;
+        size_t nextSize;
+        UniCodePoint nextChar;
+        ClassifyCharacter(catedStr, length, at + size, &nextKind, &nextSize, &nextChar);
+        if (!(nextKind == UCK_normal || nextKind == UCK_quote || (nextKind == UCK_comma && allowCommas)))
+            break;
+    }
+    item->assign(catedStr + start, at - start);
+    return at;
+}
+
+// The item joins the array: an old item of the same value is taken back, else a new one is made.
+void AppendSeparatedItem(XMP_Node* arrayNode, XMP_NodeOffspring& oldItems, const XMP_VarString& item)
+{
+    XMP_Node* itemNode = nullptr;
+    for (auto old = oldItems.begin(); old != oldItems.end(); ++old) {
+        if ((*old)->value == item) {
+            itemNode = *old;
+            oldItems.erase(old);
+            break;
+        }
+    }
+    std::unique_ptr<XMP_Node> fresh;
+    if (!itemNode) {
+        fresh = std::make_unique<XMP_Node>(arrayNode, "[]", item, 0);
+        itemNode = fresh.get();
+    }
+    try {
+        arrayNode->children.push_back(itemNode);
+    } catch (...) {
+        if (!fresh)
+            oldItems.push_back(itemNode);
+        throw;
+    }
+    fresh.release();
+}
+
+} // namespace
+
 void XMPUtils::SeparateArrayItems(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_StringPtr arrayName,
                                   XMP_OptionBits options, XMP_StringPtr catedStr)
 {
@@ -237,18 +345,7 @@ void XMPUtils::SeparateArrayItems(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_S
 
     XMP_ExpandedXPath arrayPath;
     ExpandXPath(schemaNS, arrayName, &arrayPath);
-    XMP_Node* arrayNode = FindNode(&xmpObj->tree, arrayPath, false);
-    if (arrayNode) {
-        const XMP_OptionBits arrayForm = arrayNode->options & kXMP_PropArrayFormMask;
-        if (arrayForm == 0 || (arrayForm & kXMP_PropArrayIsAlternate))
-            XMP_Throw("Named property must be non-alternate array", kXMPErr_BadXPath);
-        if (options != 0 && options != arrayForm)
-            XMP_Throw("Mismatch of specified and existing array form", kXMPErr_BadXPath);
-    } else {
-        arrayNode = FindNode(&xmpObj->tree, arrayPath, true, options | kXMP_PropValueIsArray);
-        if (!arrayNode)
-            XMP_Throw("Failed to create named array", kXMPErr_BadXPath);
-    }
+    XMP_Node* arrayNode = ArrayToSeparateInto(xmpObj, arrayPath, options);
 
     XMP_NodeOffspring oldItems;
     oldItems.swap(arrayNode->children);
@@ -278,71 +375,10 @@ void XMPUtils::SeparateArrayItems(XMPMeta* xmpObj, XMP_StringPtr schemaNS, XMP_S
             break;
 
         item.clear();
-        if (kind == UCK_quote) {
-            const UniCodePoint openQuote = cp;
-            const UniCodePoint closeQuote = GetClosingQuote(openQuote);
-            at += size;
-            while (at < length) {
-                ClassifyCharacter(catedStr, length, at, &kind, &size, &cp);
-                if (kind != UCK_quote || !IsSurroundingQuote(cp, openQuote, closeQuote)) {
-                    item.append(catedStr + at, size);
-                    at += size;
-                    continue;
-                }
-                UniCharKind nextKind = UCK_semicolon;
-                size_t nextSize = 0;
-                UniCodePoint nextChar = ';';
-                if (at + size < length)
-                    ClassifyCharacter(catedStr, length, at + size, &nextKind, &nextSize, &nextChar);
-                if (cp == nextChar) {
-                    item.append(catedStr + at, size);
-                    at += size + nextSize;
-                } else if (IsClosingQuote(cp, openQuote, closeQuote)) {
-                    at += size;
-                    break;
-                } else {
-                    item.append(catedStr + at, size);
-                    at += size;
-                }
-            }
-        } else {
-            const size_t start = at;
-            for (; at < length; at += size) {
-                ClassifyCharacter(catedStr, length, at, &kind, &size, &cp);
-                if (kind == UCK_normal || kind == UCK_quote || (kind == UCK_comma && allowCommas))
-                    continue;
-                if (kind != UCK_space || at + size >= length)
-                    break;
-                UniCharKind nextKind;
-                size_t nextSize;
-                UniCodePoint nextChar;
-                ClassifyCharacter(catedStr, length, at + size, &nextKind, &nextSize, &nextChar);
-                if (!(nextKind == UCK_normal || nextKind == UCK_quote || (nextKind == UCK_comma && allowCommas)))
-                    break;
-            }
-            item.assign(catedStr + start, at - start);
-        }
-
-        XMP_Node* itemNode = nullptr;
-        for (auto old = oldItems.begin(); old != oldItems.end(); ++old) {
-            if ((*old)->value == item) {
-                itemNode = *old;
-                oldItems.erase(old);
-                break;
-            }
-        }
-        std::unique_ptr<XMP_Node> fresh;
-        if (!itemNode) {
-            fresh = std::make_unique<XMP_Node>(arrayNode, "[]", item, 0);
-            itemNode = fresh.get();
-        }
-        try {
-            arrayNode->children.push_back(itemNode);
-        } catch (...) {
-            if (!fresh)
-                oldItems.push_back(itemNode);
-            throw;
-        }
-        fresh.release();
+        if (kind == UCK_quote)
+            at = ReadQuotedItem(catedStr, length, at + size, cp, &item);
+        else
+            at = ReadUnquotedItem(catedStr, length, at, allowCommas, &item);
+        AppendSeparatedItem(arrayNode, oldItems, item);
     }
 }
