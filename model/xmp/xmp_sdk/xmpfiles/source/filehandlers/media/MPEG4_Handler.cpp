@@ -780,16 +780,32 @@ void MPEG4_MetaHandler::FreeShadowingBoxes(XMP_Uns32 type, XMP_Uns64 writtenAt)
     }
 }
 
-void MPEG4_MetaHandler::OptimizeFileLayout()
-{
-    XMP_IO* stream = parent->ioRef.get();
-    const XMP_Uns64 fileEnd = cutAt ? *cutAt : XMP_Uns64(stream->Length());
-    if (fileEnd == 0)
-        return;
+namespace {
+
+// A top-level box as it lies in the file and where the optimised layout puts it.
+struct LayoutInfo {
+    XMP_Uns32 boxType = 0;
+    XMP_Uns64 boxSize = 0;
+    XMP_Uns64 oldOffset = 0;
+    XMP_Uns64 newOffset = 0;
+};
+
+// The file's top-level boxes (free space aside), the first movie and XMP boxes among them, and whether media data
+// comes before either, which is what the optimised layout changes.
+struct TopLevelLayout {
     std::vector<LayoutInfo> boxes;
-    bool moovSeen = false, uuidSeen = false, mdatBefore = false, mdatSeen = false;
-    size_t moovIndex = 0, uuidIndex = 0;
-    bool decided = false, change = false;
+    bool moovSeen = false;
+    bool uuidSeen = false;
+    size_t moovIndex = 0;
+    size_t uuidIndex = 0;
+    bool change = false;
+};
+
+TopLevelLayout ScanTopLevelLayout(XMP_IO* stream, XMP_Uns64 fileEnd)
+{
+    TopLevelLayout layout;
+    bool mdatBefore = false, mdatSeen = false;
+    bool decided = false;
     for (XMP_Uns64 offset = 0; offset < fileEnd;) {
         BoxInfo info;
         const XMP_Uns64 next = GetBoxInfo(stream, offset, fileEnd, &info, Seek::ToBox, Errors::Quiet);
@@ -797,48 +813,41 @@ void MPEG4_MetaHandler::OptimizeFileLayout()
             LayoutInfo box{info.boxType, next - offset, offset, 0};
             if (info.boxType == k_mdat) {
                 mdatSeen = true;
-            } else if (info.boxType == k_moov && !moovSeen) {
-                moovSeen = true;
-                moovIndex = boxes.size();
+            } else if (info.boxType == k_moov && !layout.moovSeen) {
+                layout.moovSeen = true;
+                layout.moovIndex = layout.boxes.size();
                 mdatBefore = mdatBefore || mdatSeen;
-            } else if (info.boxType == k_uuid && !uuidSeen && StartsWithXMPUUID(stream, info.contentSize)) {
-                uuidSeen = true;
-                uuidIndex = boxes.size();
+            } else if (info.boxType == k_uuid && !layout.uuidSeen && StartsWithXMPUUID(stream, info.contentSize)) {
+                layout.uuidSeen = true;
+                layout.uuidIndex = layout.boxes.size();
                 mdatBefore = mdatBefore || mdatSeen;
             }
-            boxes.push_back(box);
+            layout.boxes.push_back(box);
         }
-        if (!decided && moovSeen && uuidSeen) {
+        if (!decided && layout.moovSeen && layout.uuidSeen) {
             decided = true;
-            change = mdatBefore;
+            layout.change = mdatBefore;
         }
         if (next <= offset)
             break;
         offset = next;
     }
     if (!decided)
-        change = mdatBefore;
-    if (!change)
-        return;
+        layout.change = mdatBefore;
+    return layout;
+}
 
-    // The movie box as it now stands in the file (an update may have moved it; an XMP-only open never read it).
-    if (!moovSeen)
-        return; // nothing to fix and no movie to put first
-    MOOV_Manager movie;
-    const LayoutInfo& moovBox = boxes[moovIndex];
-    if (moovBox.boxSize > kMaxMoovSize)
-        XMP_Throw("Oversize 'moov' box", kXMPErr_EnforceFailure);
-    movie.fullSubtree.resize(size_t(moovBox.boxSize));
-    stream->Seek(XMP_Int64(moovBox.oldOffset), kXMP_SeekFromStart);
-    stream->Read(movie.fullSubtree.data(), XMP_Uns32(moovBox.boxSize), true);
-    movie.ParseMemoryTree(fileMode);
+// A track's chunk offset table: 'stco' with 4-byte entries or 'co64' with 8-byte ones.
+struct ChunkOffsetTable {
+    MOOV_Manager::BoxRef box;
+    XMP_Uns32 width;
+};
+
+std::vector<ChunkOffsetTable> ChunkOffsetTables(MOOV_Manager& movie, XMP_Uns64 fileEnd, XMPFiles* parent)
+{
     const MOOV_Manager::BoxRef moovRef = movie.GetBox("moov", nullptr);
     XMP_Enforce(moovRef != 0);
-    struct Table {
-        MOOV_Manager::BoxRef box;
-        XMP_Uns32 width;
-    };
-    std::vector<Table> tables;
+    std::vector<ChunkOffsetTable> tables;
     MOOV_Manager::BoxInfo moovInfo;
     movie.GetBoxInfo(moovRef, &moovInfo);
     for (XMP_Uns32 i = 0; i < moovInfo.childCount; ++i) {
@@ -859,42 +868,44 @@ void MPEG4_MetaHandler::OptimizeFileLayout()
             tables.push_back({co64, 8});
         }
     }
+    return tables;
+}
 
-    std::vector<const LayoutInfo*> order;
+// The optimised order: the file type, the movie, the XMP, the other boxes, the media data last, each given its new
+// offset. Answers the bytes they hold.
+XMP_Uns64 OrderForOptimizedLayout(TopLevelLayout& layout, std::vector<LayoutInfo*>* order)
+{
+    std::vector<LayoutInfo>& boxes = layout.boxes;
     if (!boxes.empty() && boxes.front().boxType == k_ftyp)
-        order.push_back(&boxes.front());
-    if (moovSeen)
-        order.push_back(&boxes[moovIndex]);
-    if (uuidSeen)
-        order.push_back(&boxes[uuidIndex]);
-    for (const LayoutInfo& box : boxes)
-        if (std::find(order.begin(), order.end(), &box) == order.end() && box.boxType != k_mdat)
-            order.push_back(&box);
-    for (const LayoutInfo& box : boxes)
+        order->push_back(&boxes.front());
+    if (layout.moovSeen)
+        order->push_back(&boxes[layout.moovIndex]);
+    if (layout.uuidSeen)
+        order->push_back(&boxes[layout.uuidIndex]);
+    for (LayoutInfo& box : boxes)
+        if (std::find(order->begin(), order->end(), &box) == order->end() && box.boxType != k_mdat)
+            order->push_back(&box);
+    for (LayoutInfo& box : boxes)
         if (box.boxType == k_mdat)
-            order.push_back(&box);
+            order->push_back(&box);
     XMP_Uns64 running = 0;
     XMP_Uns64 total = 0;
-    for (const LayoutInfo* box : order) {
-        const_cast<LayoutInfo*>(box)->newOffset = running;
+    for (LayoutInfo* box : *order) {
+        box->newOffset = running;
         running += box->boxSize;
         total += box->boxSize;
     }
+    return total;
+}
 
-    if (XMP_ProgressTracker* tracker = parent->progressTracker.get())
-        tracker->AddTotalWork(float(total));
-    XMP_IO* temp = stream->DeriveTemp();
-    XMP_Enforce(temp != 0);
-    for (const LayoutInfo* box : order) {
-        stream->Seek(XMP_Int64(box->oldOffset), kXMP_SeekFromStart);
-        XIO::Copy(stream, temp, XMP_Int64(box->boxSize), parent->abortProc, parent->abortArg);
-    }
-
+// Each chunk offset moved by as much as the box it points into moved, written over the copied movie box.
+void RewriteChunkOffsets(XMP_IO* temp, MOOV_Manager& movie, const std::vector<ChunkOffsetTable>& tables,
+                         const std::vector<LayoutInfo>& boxes, XMP_Uns64 newMoovOffset, XMPFiles* parent)
+{
     std::map<XMP_Uns64, const LayoutInfo*> byLastByte;
     for (const LayoutInfo& box : boxes)
         byLastByte[box.oldOffset + box.boxSize - 1] = &box;
-    const XMP_Uns64 newMoovOffset = moovSeen ? boxes[moovIndex].newOffset : 0;
-    for (const Table& table : tables) {
+    for (const ChunkOffsetTable& table : tables) {
         MOOV_Manager::BoxInfo info;
         movie.GetBoxInfo(table.box, &info);
         const XMP_Uns64 count = info.contentSize >= 8 ? GetUns32BE(info.content + 4) : 0;
@@ -921,6 +932,44 @@ void MPEG4_MetaHandler::OptimizeFileLayout()
         if (!entries.empty())
             temp->Write(entries.data(), XMP_Uns32(entries.size()));
     }
+}
+
+} // namespace
+
+void MPEG4_MetaHandler::OptimizeFileLayout()
+{
+    XMP_IO* stream = parent->ioRef.get();
+    const XMP_Uns64 fileEnd = cutAt ? *cutAt : XMP_Uns64(stream->Length());
+    if (fileEnd == 0)
+        return;
+    TopLevelLayout layout = ScanTopLevelLayout(stream, fileEnd);
+    if (!layout.change)
+        return;
+
+    // The movie box as it now stands in the file (an update may have moved it; an XMP-only open never read it).
+    if (!layout.moovSeen)
+        return; // nothing to fix and no movie to put first
+    MOOV_Manager movie;
+    const LayoutInfo& moovBox = layout.boxes[layout.moovIndex];
+    if (moovBox.boxSize > kMaxMoovSize)
+        XMP_Throw("Oversize 'moov' box", kXMPErr_EnforceFailure);
+    movie.fullSubtree.resize(size_t(moovBox.boxSize));
+    stream->Seek(XMP_Int64(moovBox.oldOffset), kXMP_SeekFromStart);
+    stream->Read(movie.fullSubtree.data(), XMP_Uns32(moovBox.boxSize), true);
+    movie.ParseMemoryTree(fileMode);
+    const std::vector<ChunkOffsetTable> tables = ChunkOffsetTables(movie, fileEnd, parent);
+
+    std::vector<LayoutInfo*> order;
+    const XMP_Uns64 total = OrderForOptimizedLayout(layout, &order);
+    if (XMP_ProgressTracker* tracker = parent->progressTracker.get())
+        tracker->AddTotalWork(float(total));
+    XMP_IO* temp = stream->DeriveTemp();
+    XMP_Enforce(temp != 0);
+    for (const LayoutInfo* box : order) {
+        stream->Seek(XMP_Int64(box->oldOffset), kXMP_SeekFromStart);
+        XIO::Copy(stream, temp, XMP_Int64(box->boxSize), parent->abortProc, parent->abortArg);
+    }
+    RewriteChunkOffsets(temp, movie, tables, layout.boxes, layout.boxes[layout.moovIndex].newOffset, parent);
     cutAt.reset();
     stream->AbsorbTemp();
 }

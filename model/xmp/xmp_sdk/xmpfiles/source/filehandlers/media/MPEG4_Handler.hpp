@@ -59,12 +59,6 @@ private:
         XMP_Uns64 offset = 0;
         XMP_Uns64 size = 0;
     };
-    struct LayoutInfo {
-        XMP_Uns32 boxType = 0;
-        XMP_Uns64 boxSize = 0;
-        XMP_Uns64 oldOffset = 0;
-        XMP_Uns64 newOffset = 0;
-    };
 
     bool IsQuickTime() const { return fileMode != MOOV_Manager::kFileIsMPEG4; }
     bool XMPOnlyMPEG4() const;
