@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace XDCAM_Support {
@@ -119,30 +120,42 @@ XML_Node* CreateChildElement(XML_Node* parent, XMP_StringPtr localName, XMP_Stri
     return created;
 }
 
-bool GetLegacyMetadata(SXMPMeta* xmpObj, XML_Node* legacyContext, XMP_StringPtr legacyNS, bool digestFound,
-                       std::string& umid)
-{
+namespace {
+
+// An import from the clip file into the XMP: a property is taken where the XMP lacks it or the file changed since
+// the XMP was written (its digest not found).
+struct LegacyImport {
+    SXMPMeta* xmpObj;
+    XMP_StringPtr legacyNS;
+    bool digestFound;
     bool changed = false;
-    auto wanted = [&](XMP_StringPtr ns, XMP_StringPtr name) { return digestFound || !Exists(xmpObj, ns, name); };
-    auto emptyLeaf = [&](XML_Node* parent, XMP_StringPtr name) -> XML_Node* {
+
+    bool Wanted(XMP_StringPtr ns, XMP_StringPtr name) const { return digestFound || !Exists(xmpObj, ns, name); }
+    XML_Node* EmptyLeaf(XML_Node* parent, XMP_StringPtr name) const
+    {
         XML_Node* node = parent ? parent->GetNamedElement(legacyNS, name) : nullptr;
         return node && node->IsEmptyLeafNode() ? node : nullptr;
-    };
-    auto setSimple = [&](XMP_StringPtr ns, XMP_StringPtr name, XMP_StringPtr value) {
+    }
+    void SetSimple(XMP_StringPtr ns, XMP_StringPtr name, XMP_StringPtr value)
+    {
         xmpObj->SetProperty(ns, name, value, kXMP_DeleteExisting);
         changed = true;
-    };
+    }
+};
 
-    if (wanted(kXMP_NS_DC, "identifier")) {
-        if (XMP_StringPtr value = Attr(emptyLeaf(legacyContext, "TargetMaterial"), "umidRef")) {
+// The clip's identifier, title, dates and description.
+void ImportClipDescription(LegacyImport& in, XML_Node* legacyContext, std::string& umid)
+{
+    if (in.Wanted(kXMP_NS_DC, "identifier")) {
+        if (XMP_StringPtr value = Attr(in.EmptyLeaf(legacyContext, "TargetMaterial"), "umidRef")) {
             umid = value;
-            setSimple(kXMP_NS_DC, "identifier", value);
+            in.SetSimple(kXMP_NS_DC, "identifier", value);
         }
     }
-    if (wanted(kXMP_NS_DC, "title")) {
-        if (XMP_StringPtr value = Attr(legacyContext->GetNamedElement(legacyNS, "Title"), "usAscii")) {
-            SetLangAlt(xmpObj, kXMP_NS_DC, "title", value);
-            changed = true;
+    if (in.Wanted(kXMP_NS_DC, "title")) {
+        if (XMP_StringPtr value = Attr(legacyContext->GetNamedElement(in.legacyNS, "Title"), "usAscii")) {
+            SetLangAlt(in.xmpObj, kXMP_NS_DC, "title", value);
+            in.changed = true;
         }
     }
     const struct {
@@ -150,72 +163,84 @@ bool GetLegacyMetadata(SXMPMeta* xmpObj, XML_Node* legacyContext, XMP_StringPtr 
         const char* property;
     } kDates[] = {{"CreationDate", "CreateDate"}, {"LastUpdate", "ModifyDate"}, {"lastUpdate", "MetadataDate"}};
     for (const auto& date : kDates) {
-        if (!wanted(kXMP_NS_XMP, date.property))
+        if (!in.Wanted(kXMP_NS_XMP, date.property))
             continue;
-        if (XMP_StringPtr value = Attr(emptyLeaf(legacyContext, date.element), "value"))
-            setSimple(kXMP_NS_XMP, date.property, value);
+        if (XMP_StringPtr value = Attr(in.EmptyLeaf(legacyContext, date.element), "value"))
+            in.SetSimple(kXMP_NS_XMP, date.property, value);
     }
-    if (wanted(kXMP_NS_DC, "description")) {
-        XML_Node* description = legacyContext->GetNamedElement(legacyNS, "Description");
+    if (in.Wanted(kXMP_NS_DC, "description")) {
+        XML_Node* description = legacyContext->GetNamedElement(in.legacyNS, "Description");
         if (description && description->IsLeafContentNode()) {
-            SetLangAlt(xmpObj, kXMP_NS_DC, "description", description->GetLeafContentValue());
-            changed = true;
+            SetLangAlt(in.xmpObj, kXMP_NS_DC, "description", description->GetLeafContentValue());
+            in.changed = true;
         }
     }
+}
 
-    std::string frameRate;
-    bool haveFrameRate = false;
-    if (XML_Node* videoFormat = legacyContext->GetNamedElement(legacyNS, "VideoFormat")) {
-        XML_Node* layout = emptyLeaf(videoFormat, "VideoLayout");
-        XML_Node* frame = emptyLeaf(videoFormat, "VideoFrame");
-        if (wanted(kXMP_NS_DM, "videoFrameSize")) {
-            XMP_StringPtr width = Attr(layout, "pixel");
-            XMP_StringPtr height = Attr(layout, "numOfVerticalLine");
-            if (width && height) {
-                xmpObj->DeleteProperty(kXMP_NS_DM, "videoFrameSize");
-                xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "w", width, 0);
-                xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "h", height, 0);
-                xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "unit", "pixels", 0);
-                changed = true;
-            }
-        }
-        if (wanted(kXMP_NS_DM, "videoPixelAspectRatio")) {
-            if (XMP_StringPtr value = Attr(layout, "aspectRatio"))
-                setSimple(kXMP_NS_DM, "videoPixelAspectRatio", value);
-        }
-        if (XMP_StringPtr fps = Attr(frame, "formatFps")) {
-            frameRate = fps;
-            haveFrameRate = true;
-            if (wanted(kXMP_NS_DM, "videoFrameRate"))
-                setSimple(kXMP_NS_DM, "videoFrameRate", fps);
-        }
-        if (wanted(kXMP_NS_DM, "videoCompressor")) {
-            if (XMP_StringPtr value = Attr(frame, "videoCodec"))
-                setSimple(kXMP_NS_DM, "videoCompressor", value);
+// The video format: frame size, pixel aspect ratio, frame rate and compressor. Answers the frame rate where the
+// file gives one, which the duration needs.
+std::optional<std::string> ImportVideoFormat(LegacyImport& in, XML_Node* legacyContext)
+{
+    std::optional<std::string> frameRate;
+    XML_Node* videoFormat = legacyContext->GetNamedElement(in.legacyNS, "VideoFormat");
+    if (!videoFormat)
+        return frameRate;
+    XML_Node* layout = in.EmptyLeaf(videoFormat, "VideoLayout");
+    XML_Node* frame = in.EmptyLeaf(videoFormat, "VideoFrame");
+    if (in.Wanted(kXMP_NS_DM, "videoFrameSize")) {
+        XMP_StringPtr width = Attr(layout, "pixel");
+        XMP_StringPtr height = Attr(layout, "numOfVerticalLine");
+        if (width && height) {
+            in.xmpObj->DeleteProperty(kXMP_NS_DM, "videoFrameSize");
+            in.xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "w", width, 0);
+            in.xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "h", height, 0);
+            in.xmpObj->SetStructField(kXMP_NS_DM, "videoFrameSize", kXMP_NS_XMP_Dimensions, "unit", "pixels", 0);
+            in.changed = true;
         }
     }
-    if (wanted(kXMP_NS_DM, "audioCompressor")) {
-        XML_Node* audioFormat = legacyContext->GetNamedElement(legacyNS, "AudioFormat");
-        if (XMP_StringPtr value = Attr(emptyLeaf(audioFormat, "AudioRecPort"), "audioCodec"))
-            setSimple(kXMP_NS_DM, "audioCompressor", value);
+    if (in.Wanted(kXMP_NS_DM, "videoPixelAspectRatio")) {
+        if (XMP_StringPtr value = Attr(layout, "aspectRatio"))
+            in.SetSimple(kXMP_NS_DM, "videoPixelAspectRatio", value);
     }
-    if (wanted(kXMP_NS_DM, "duration") && haveFrameRate) {
-        XMP_StringPtr frames = Attr(legacyContext->GetNamedElement(legacyNS, "Duration"), "value");
-        const std::string scale = ScaleOf(frameRate);
+    if (XMP_StringPtr fps = Attr(frame, "formatFps")) {
+        frameRate = fps;
+        if (in.Wanted(kXMP_NS_DM, "videoFrameRate"))
+            in.SetSimple(kXMP_NS_DM, "videoFrameRate", fps);
+    }
+    if (in.Wanted(kXMP_NS_DM, "videoCompressor")) {
+        if (XMP_StringPtr value = Attr(frame, "videoCodec"))
+            in.SetSimple(kXMP_NS_DM, "videoCompressor", value);
+    }
+    return frameRate;
+}
+
+// The audio compressor, and the duration in frames at the video's frame rate.
+void ImportAudioAndDuration(LegacyImport& in, XML_Node* legacyContext, const std::optional<std::string>& frameRate)
+{
+    if (in.Wanted(kXMP_NS_DM, "audioCompressor")) {
+        XML_Node* audioFormat = legacyContext->GetNamedElement(in.legacyNS, "AudioFormat");
+        if (XMP_StringPtr value = Attr(in.EmptyLeaf(audioFormat, "AudioRecPort"), "audioCodec"))
+            in.SetSimple(kXMP_NS_DM, "audioCompressor", value);
+    }
+    if (in.Wanted(kXMP_NS_DM, "duration") && frameRate) {
+        XMP_StringPtr frames = Attr(legacyContext->GetNamedElement(in.legacyNS, "Duration"), "value");
+        const std::string scale = ScaleOf(*frameRate);
         if (frames && *frames && !scale.empty()) {
-            xmpObj->DeleteProperty(kXMP_NS_DM, "duration");
-            xmpObj->SetStructField(kXMP_NS_DM, "duration", kXMP_NS_DM, "value", frames, 0);
-            xmpObj->SetStructField(kXMP_NS_DM, "duration", kXMP_NS_DM, "scale", scale.c_str(), 0);
-            changed = true;
+            in.xmpObj->DeleteProperty(kXMP_NS_DM, "duration");
+            in.xmpObj->SetStructField(kXMP_NS_DM, "duration", kXMP_NS_DM, "value", frames, 0);
+            in.xmpObj->SetStructField(kXMP_NS_DM, "duration", kXMP_NS_DM, "scale", scale.c_str(), 0);
+            in.changed = true;
         }
     }
+}
 
-    XML_Node* device = legacyContext->GetNamedElement(legacyNS, "Device");
-    if (!device)
-        return changed;
+// The camera: its model as one text, and its make, model and serial number.
+void ImportDevice(LegacyImport& in, XML_Node* device)
+{
+    SXMPMeta* xmpObj = in.xmpObj;
     XMP_StringPtr manufacturer = device->GetAttrValue("manufacturer");
     XMP_StringPtr model = device->GetAttrValue("modelName");
-    if (wanted(kXMP_NS_DM, "cameraModel")) {
+    if (in.Wanted(kXMP_NS_DM, "cameraModel")) {
         std::string camera = manufacturer ? manufacturer : "";
         if (model) {
             if (!camera.empty())
@@ -223,16 +248,29 @@ bool GetLegacyMetadata(SXMPMeta* xmpObj, XML_Node* legacyContext, XMP_StringPtr 
             camera += model;
         }
         if (!camera.empty())
-            setSimple(kXMP_NS_DM, "cameraModel", camera.c_str());
+            in.SetSimple(kXMP_NS_DM, "cameraModel", camera.c_str());
     }
     // The camera's make, model and serial number don't count as a change of the clip's own metadata.
-    if (model && wanted(kXMP_NS_TIFF, "Model"))
+    if (model && in.Wanted(kXMP_NS_TIFF, "Model"))
         xmpObj->SetProperty(kXMP_NS_TIFF, "Model", model, kXMP_DeleteExisting);
-    if (manufacturer && wanted(kXMP_NS_TIFF, "Make"))
+    if (manufacturer && in.Wanted(kXMP_NS_TIFF, "Make"))
         xmpObj->SetProperty(kXMP_NS_TIFF, "Make", manufacturer, kXMP_DeleteExisting);
-    if (XMP_StringPtr serial = device->GetAttrValue("serialNo"); serial && wanted(kXMP_NS_EXIF_Aux, "SerialNumber"))
+    if (XMP_StringPtr serial = device->GetAttrValue("serialNo"); serial && in.Wanted(kXMP_NS_EXIF_Aux, "SerialNumber"))
         xmpObj->SetProperty(kXMP_NS_EXIF_Aux, "SerialNumber", serial, kXMP_DeleteExisting);
-    return changed;
+}
+
+} // namespace
+
+bool GetLegacyMetadata(SXMPMeta* xmpObj, XML_Node* legacyContext, XMP_StringPtr legacyNS, bool digestFound,
+                       std::string& umid)
+{
+    LegacyImport in{xmpObj, legacyNS, digestFound};
+    ImportClipDescription(in, legacyContext, umid);
+    const std::optional<std::string> frameRate = ImportVideoFormat(in, legacyContext);
+    ImportAudioAndDuration(in, legacyContext, frameRate);
+    if (XML_Node* device = legacyContext->GetNamedElement(legacyNS, "Device"))
+        ImportDevice(in, device);
+    return in.changed;
 }
 
 bool SetLegacyMetadata(XML_Node* legacyContext, SXMPMeta* xmpObj, XMP_StringPtr legacyNS)
