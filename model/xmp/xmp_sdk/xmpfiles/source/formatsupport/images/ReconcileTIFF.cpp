@@ -911,6 +911,100 @@ void ImportTIFF_StandardMappings(XMP_Uns8 ifd, const TIFF_Manager& tiff, SXMPMet
     }
 }
 
+namespace {
+
+// A single value or a text, parsed by the tag's type; a value that does not parse leaves the tag as it was.
+void ExportTIFFSingleValue(XMP_Uns8 ifd, TIFF_Manager* tiff, const TIFF_MappingToXMP& row, const std::string& value)
+{
+    unsigned long number = 0;
+    switch (row.type) {
+    case kShortOrLong:
+        if (!ParseWhole(value, "%lu%c", &number))
+            return;
+        if (number > 0xFFFF)
+            tiff->SetTag_Long(ifd, row.id, XMP_Uns32(number));
+        else
+            tiff->SetTag_Short(ifd, row.id, XMP_Uns16(number));
+        return;
+    case kTIFF_ByteType: {
+        unsigned short small = 0;
+        char extra = 0;
+        if (std::sscanf(value.c_str(), "%hu%c", &small, &extra) != 1)
+            return;
+        tiff->SetTag_Byte(ifd, row.id, XMP_Uns8(small));
+        return;
+    }
+    case kTIFF_ShortType:
+        if (ParseWhole(value, "%lu%c", &number))
+            tiff->SetTag_Short(ifd, row.id, XMP_Uns16(number));
+        return;
+    case kTIFF_LongType:
+        if (ParseWhole(value, "%lu%c", &number))
+            tiff->SetTag_Long(ifd, row.id, XMP_Uns32(number));
+        return;
+    case kTIFF_RationalType: {
+        XMP_Uns32 num = 0, denom = 0;
+        if (DecodeRational(value.c_str(), &num, &denom))
+            tiff->SetTag_Rational(ifd, row.id, num, denom);
+        return;
+    }
+    case kTIFF_SRationalType: {
+        long num = 0, denom = 1;
+        char extra = 0;
+        const int items = std::sscanf(value.c_str(), "%ld/%ld%c", &num, &denom, &extra);
+        if (items == 1) {
+            char rest = 0;
+            if (std::sscanf(value.c_str(), "%ld%c", &num, &rest) != 1)
+                return;
+            denom = 1;
+        } else if (items != 2) {
+            return;
+        }
+        tiff->SetTag_SRational(ifd, row.id, XMP_Int32(num), XMP_Int32(denom));
+        return;
+    }
+    case kTIFF_ASCIIType:
+        tiff->SetTag(ifd, row.id, kTIFF_ASCIIType, XMP_Uns32(value.size() + 1), value.c_str());
+        return;
+    default:
+        return;
+    }
+}
+
+// An array's items as the tag's rationals or shorts; an empty array removes the tag, an item that does not parse
+// leaves it as it was.
+void ExportTIFFArray(XMP_Uns8 ifd, TIFF_Manager* tiff, const SXMPMeta& xmp, const TIFF_MappingToXMP& row)
+{
+    const XMP_Index items = xmp.CountArrayItems(row.ns, row.name);
+    if (items <= 0) {
+        tiff->DeleteTag(ifd, row.id);
+        return;
+    }
+    if (row.type == kTIFF_RationalType) {
+        std::vector<XMP_Uns8> data(size_t(items) * 8);
+        for (XMP_Index i = 1; i <= items; ++i) {
+            std::string item;
+            XMP_Uns32 num = 0, denom = 0;
+            if (!xmp.GetArrayItem(row.ns, row.name, i, &item, nullptr) || !DecodeRational(item.c_str(), &num, &denom))
+                return;
+            tiff->PutUns32(num, data.data() + 8 * (i - 1));
+            tiff->PutUns32(denom, data.data() + 8 * (i - 1) + 4);
+        }
+        tiff->SetTag(ifd, row.id, kTIFF_RationalType, XMP_Uns32(items), data.data());
+    } else if (row.type == kTIFF_ShortType) {
+        std::vector<XMP_Uns8> data(size_t(items) * 2);
+        for (XMP_Index i = 1; i <= items; ++i) {
+            std::string item;
+            if (!xmp.GetArrayItem(row.ns, row.name, i, &item, nullptr))
+                return;
+            tiff->PutUns16(XMP_Uns16(SXMPUtils::ConvertToInt(item)), data.data() + 2 * (i - 1));
+        }
+        tiff->SetTag(ifd, row.id, kTIFF_ShortType, XMP_Uns32(items), data.data());
+    }
+}
+
+} // namespace
+
 void ExportTIFF_StandardMappings(XMP_Uns8 ifd, TIFF_Manager* tiff, const SXMPMeta& xmp)
 {
     const TIFF_MappingToXMP* table = MappingsOf(ifd);
@@ -933,91 +1027,12 @@ void ExportTIFF_StandardMappings(XMP_Uns8 ifd, TIFF_Manager* tiff, const SXMPMet
             if (haveTag && info.type == kTIFF_UndefinedType)
                 return;
             if (row.count == 1 || row.type == kTIFF_ASCIIType) {
-                if (!ReconcileTIFFIsSimple(options))
-                    return;
-                unsigned long number = 0;
-                switch (row.type) {
-                case kShortOrLong:
-                    if (!ParseWhole(value, "%lu%c", &number))
-                        return;
-                    if (number > 0xFFFF)
-                        tiff->SetTag_Long(ifd, row.id, XMP_Uns32(number));
-                    else
-                        tiff->SetTag_Short(ifd, row.id, XMP_Uns16(number));
-                    return;
-                case kTIFF_ByteType: {
-                    unsigned short small = 0;
-                    char extra = 0;
-                    if (std::sscanf(value.c_str(), "%hu%c", &small, &extra) != 1)
-                        return;
-                    tiff->SetTag_Byte(ifd, row.id, XMP_Uns8(small));
-                    return;
-                }
-                case kTIFF_ShortType:
-                    if (ParseWhole(value, "%lu%c", &number))
-                        tiff->SetTag_Short(ifd, row.id, XMP_Uns16(number));
-                    return;
-                case kTIFF_LongType:
-                    if (ParseWhole(value, "%lu%c", &number))
-                        tiff->SetTag_Long(ifd, row.id, XMP_Uns32(number));
-                    return;
-                case kTIFF_RationalType: {
-                    XMP_Uns32 num = 0, denom = 0;
-                    if (DecodeRational(value.c_str(), &num, &denom))
-                        tiff->SetTag_Rational(ifd, row.id, num, denom);
-                    return;
-                }
-                case kTIFF_SRationalType: {
-                    long num = 0, denom = 1;
-                    char extra = 0;
-                    const int items = std::sscanf(value.c_str(), "%ld/%ld%c", &num, &denom, &extra);
-                    if (items == 1) {
-                        char rest = 0;
-                        if (std::sscanf(value.c_str(), "%ld%c", &num, &rest) != 1)
-                            return;
-                        denom = 1;
-                    } else if (items != 2) {
-                        return;
-                    }
-                    tiff->SetTag_SRational(ifd, row.id, XMP_Int32(num), XMP_Int32(denom));
-                    return;
-                }
-                case kTIFF_ASCIIType:
-                    tiff->SetTag(ifd, row.id, kTIFF_ASCIIType, XMP_Uns32(value.size() + 1), value.c_str());
-                    return;
-                default:
-                    return;
-                }
-            }
-            if (!(options & kXMP_PropValueIsArray))
-                return;
-            const XMP_Index items = xmp.CountArrayItems(row.ns, row.name);
-            if (items <= 0) {
-                tiff->DeleteTag(ifd, row.id);
+                if (ReconcileTIFFIsSimple(options))
+                    ExportTIFFSingleValue(ifd, tiff, row, value);
                 return;
             }
-            if (row.type == kTIFF_RationalType) {
-                std::vector<XMP_Uns8> data(size_t(items) * 8);
-                for (XMP_Index i = 1; i <= items; ++i) {
-                    std::string item;
-                    XMP_Uns32 num = 0, denom = 0;
-                    if (!xmp.GetArrayItem(row.ns, row.name, i, &item, nullptr) ||
-                        !DecodeRational(item.c_str(), &num, &denom))
-                        return;
-                    tiff->PutUns32(num, data.data() + 8 * (i - 1));
-                    tiff->PutUns32(denom, data.data() + 8 * (i - 1) + 4);
-                }
-                tiff->SetTag(ifd, row.id, kTIFF_RationalType, XMP_Uns32(items), data.data());
-            } else if (row.type == kTIFF_ShortType) {
-                std::vector<XMP_Uns8> data(size_t(items) * 2);
-                for (XMP_Index i = 1; i <= items; ++i) {
-                    std::string item;
-                    if (!xmp.GetArrayItem(row.ns, row.name, i, &item, nullptr))
-                        return;
-                    tiff->PutUns16(XMP_Uns16(SXMPUtils::ConvertToInt(item)), data.data() + 2 * (i - 1));
-                }
-                tiff->SetTag(ifd, row.id, kTIFF_ShortType, XMP_Uns32(items), data.data());
-            }
+            if (options & kXMP_PropValueIsArray)
+                ExportTIFFArray(ifd, tiff, xmp, row);
         });
     }
 }
