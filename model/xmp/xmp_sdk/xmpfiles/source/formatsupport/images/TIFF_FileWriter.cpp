@@ -492,6 +492,108 @@ void TIFF_FileWriter::IntegrateFromTmsor6(const void* buriedPtr, size_t buriedLe
     ProcessTmsor6IFD(buriedExif, kTIFF_GPSInfoIFD);
 }
 
+namespace {
+
+// The buried tags the outer directory does not take: those it holds itself, a maker note in the other byte order
+// (its offsets would be wrong), and the pointers to data the buried stream holds.
+bool SkipsBuriedTag(XMP_Uns16 id, bool sameOrder)
+{
+    if (id == kTIFF_MakerNote && !sameOrder)
+        return true;
+    return id == kTIFF_JPEGInterchangeFormat || id == kTIFF_ExifIFDPointer || id == kTIFF_GPSInfoIFDPointer ||
+           id == kTIFF_InteroperabilityIFDPointer;
+}
+
+// A buried tag copied into a tag of its own, marked changed.
+TIFF_FileWriter::InternalTagInfo CopyBuriedTag(XMP_Uns16 id, const TIFF_Manager::TagInfo& info, bool fileParsed)
+{
+    TIFF_FileWriter::InternalTagInfo tag;
+    tag.id = id;
+    tag.type = info.type;
+    tag.count = info.count;
+    tag.dataLen = info.dataLen;
+    tag.fileBased = fileParsed;
+    if (info.dataLen <= 4) {
+        if (info.dataLen)
+            std::memcpy(tag.smallValue, info.dataPtr, info.dataLen);
+        tag.dataPtr = tag.smallValue;
+    } else {
+        try {
+            tag.ownedData.assign(static_cast<const XMP_Uns8*>(info.dataPtr),
+                                 static_cast<const XMP_Uns8*>(info.dataPtr) + info.dataLen);
+        } catch (const std::bad_alloc&) {
+            XMP_Throw("Out of memory", kXMPErr_NoMemory);
+        }
+        tag.dataPtr = tag.ownedData.data();
+    }
+    tag.changed = true;
+    return tag;
+}
+
+// The undefined-type values whose parts are numbers: the OECF and spatial frequency tables, the CFA pattern and
+// the subject area, their counts read in the outer order once flipped. Answers whether the value's length fits what
+// it says it holds.
+bool FlipUndefinedValue(XMP_Uns16 id, XMP_Uns8* value, XMP_Uns32 length, XMP_Uns16 (*GetUns16)(const void*))
+{
+    if (id == 34856 || id == 41484) {
+        if (length < 4)
+            return false;
+        Flip2(value);
+        Flip2(value + 2);
+        const XMP_Uns64 columns = GetUns16(value);
+        const XMP_Uns64 rows = GetUns16(value + 2);
+        const XMP_Uns64 rationals = columns * rows;
+        if (length < columns + 8 * rationals + 4)
+            return false;
+        for (XMP_Uns64 at = length - 8 * rationals; at + 4 <= length; at += 4)
+            Flip4(value + at);
+    } else if (id == 41730) {
+        if (length < 4)
+            return false;
+        Flip2(value);
+        Flip2(value + 2);
+        return length == XMP_Uns64(GetUns16(value)) * GetUns16(value + 2) + 4;
+    } else if (id == 41995) {
+        if (length < 4)
+            return false;
+        for (XMP_Uns32 at = 0; at + 2 <= length; at += 2)
+            Flip2(value + at);
+    }
+    return true;
+}
+
+// A buried tag's value turned into the outer stream's byte order. Answers whether the tag is kept.
+bool FlipToOuterOrder(TIFF_FileWriter::InternalTagInfo& tag, XMP_Uns16 (*GetUns16)(const void*))
+{
+    XMP_Uns8* value = tag.dataPtr;
+    const XMP_Uns32 length = tag.dataLen;
+    switch (tag.type) {
+    case kTIFF_ShortType:
+    case kTIFF_SShortType:
+        for (XMP_Uns32 at = 0; at + 2 <= length; at += 2)
+            Flip2(value + at);
+        return true;
+    case kTIFF_LongType:
+    case kTIFF_SLongType:
+    case kTIFF_FloatType:
+    case kTIFF_RationalType:
+    case kTIFF_SRationalType:
+        for (XMP_Uns32 at = 0; at + 4 <= length; at += 4)
+            Flip4(value + at);
+        return true;
+    case kTIFF_DoubleType:
+        for (XMP_Uns32 at = 0; at + 8 <= length; at += 8)
+            Flip8(value + at);
+        return true;
+    case kTIFF_UndefinedType:
+        return FlipUndefinedValue(tag.id, value, length, GetUns16);
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 void TIFF_FileWriter::ProcessTmsor6IFD(const TIFF_MemoryReader& buriedExif, XMP_Uns8 ifd)
 {
     TagInfoMap buriedTags;
@@ -501,97 +603,11 @@ void TIFF_FileWriter::ProcessTmsor6IFD(const TIFF_MemoryReader& buriedExif, XMP_
     const bool sameOrder = buriedExif.IsBigEndian() == IsBigEndian();
 
     for (const auto& [id, info] : buriedTags) {
-        if (master.tagMap.count(id))
+        if (master.tagMap.count(id) || SkipsBuriedTag(id, sameOrder))
             continue;
-        if (id == kTIFF_MakerNote && !sameOrder)
+        InternalTagInfo tag = CopyBuriedTag(id, info, fileParsed);
+        if (!sameOrder && !FlipToOuterOrder(tag, GetUns16))
             continue;
-        if (id == kTIFF_JPEGInterchangeFormat || id == kTIFF_ExifIFDPointer || id == kTIFF_GPSInfoIFDPointer ||
-            id == kTIFF_InteroperabilityIFDPointer)
-            continue;
-
-        InternalTagInfo tag;
-        tag.id = id;
-        tag.type = info.type;
-        tag.count = info.count;
-        tag.dataLen = info.dataLen;
-        tag.fileBased = fileParsed;
-        if (info.dataLen <= 4) {
-            if (info.dataLen)
-                std::memcpy(tag.smallValue, info.dataPtr, info.dataLen);
-            tag.dataPtr = tag.smallValue;
-        } else {
-            try {
-                tag.ownedData.assign(static_cast<const XMP_Uns8*>(info.dataPtr),
-                                     static_cast<const XMP_Uns8*>(info.dataPtr) + info.dataLen);
-            } catch (const std::bad_alloc&) {
-                XMP_Throw("Out of memory", kXMPErr_NoMemory);
-            }
-            tag.dataPtr = tag.ownedData.data();
-        }
-        tag.changed = true;
-
-        if (!sameOrder) {
-            XMP_Uns8* value = tag.dataPtr;
-            const XMP_Uns32 length = tag.dataLen;
-            bool keep = true;
-            switch (tag.type) {
-            case kTIFF_ShortType:
-            case kTIFF_SShortType:
-                for (XMP_Uns32 at = 0; at + 2 <= length; at += 2)
-                    Flip2(value + at);
-                break;
-            case kTIFF_LongType:
-            case kTIFF_SLongType:
-            case kTIFF_FloatType:
-            case kTIFF_RationalType:
-            case kTIFF_SRationalType:
-                for (XMP_Uns32 at = 0; at + 4 <= length; at += 4)
-                    Flip4(value + at);
-                break;
-            case kTIFF_DoubleType:
-                for (XMP_Uns32 at = 0; at + 8 <= length; at += 8)
-                    Flip8(value + at);
-                break;
-            case kTIFF_UndefinedType:
-                if (id == 34856 || id == 41484) {
-                    if (length < 4) {
-                        keep = false;
-                        break;
-                    }
-                    Flip2(value);
-                    Flip2(value + 2);
-                    const XMP_Uns64 columns = GetUns16(value);
-                    const XMP_Uns64 rows = GetUns16(value + 2);
-                    const XMP_Uns64 rationals = columns * rows;
-                    if (length < columns + 8 * rationals + 4) {
-                        keep = false;
-                        break;
-                    }
-                    for (XMP_Uns64 at = length - 8 * rationals; at + 4 <= length; at += 4)
-                        Flip4(value + at);
-                } else if (id == 41730) {
-                    if (length < 4) {
-                        keep = false;
-                        break;
-                    }
-                    Flip2(value);
-                    Flip2(value + 2);
-                    keep = length == XMP_Uns64(GetUns16(value)) * GetUns16(value + 2) + 4;
-                } else if (id == 41995) {
-                    if (length < 4) {
-                        keep = false;
-                        break;
-                    }
-                    for (XMP_Uns32 at = 0; at + 2 <= length; at += 2)
-                        Flip2(value + at);
-                }
-                break;
-            default:
-                break;
-            }
-            if (!keep)
-                continue;
-        }
         master.tagMap.emplace(id, std::move(tag));
         master.changed = true; // the writer itself stays unchanged: a merge alone needs no update
     }
@@ -883,13 +899,11 @@ void TIFF_FileWriter::WriteFileIFD(XMP_IO* fileRef, const InternalIFDInfo& ifdIn
     fileRef->Write(bytes.data(), XMP_Uns32(bytes.size()));
 }
 
-void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* progressTracker)
-{
-    if (memParsed)
-        XMP_Throw("Not file based", kXMPErr_EnforceFailure);
-    if (!changed)
-        return;
+namespace {
 
+// The file's length made even, where the appended directories and values begin.
+XMP_Int64 PadToEvenLength(XMP_IO* fileRef)
+{
     XMP_Int64 fileEnd = fileRef->Length();
     if (fileEnd >= XMP_Int64(0x100000000LL))
         XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
@@ -899,33 +913,30 @@ void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* pro
         fileRef->Write(&pad, 1);
         ++fileEnd;
     }
+    return fileEnd;
+}
 
-    PreflightIFDLinkage();
-    bool appendedIFDs[kTIFF_LastRealIFD + 1];
-    XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1];
-    if (fileEnd >= XMP_Int64(0xFFFFFFFFu))
-        XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
-    const XMP_Uns32 origin = XMP_Uns32(fileEnd);
-    const XMP_Uns32 appendSpace = DetermineAppendInfo(origin, appendedIFDs, newIFDOffsets, AppendMode::ChangedOnly);
-    if (XMP_Uns64(origin) + appendSpace > 0xFFFFFFFFu)
-        XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
-    if (appendedIFDs[kTIFF_TNailIFD])
-        containedIFDs[kTIFF_PrimaryIFD].origNextIFD = newIFDOffsets[kTIFF_TNailIFD];
-
-    if (progressTracker) {
-        float work = appendedIFDs[kTIFF_PrimaryIFD] ? 4 : 0;
-        for (const InternalIFDInfo& info : containedIFDs) {
-            if (!info.changed)
-                continue;
-            work += float(info.tagMap.size() * 12 + 6);
-            for (const auto& [id, tag] : info.tagMap)
-                if (tag.changed && tag.dataLen > 4)
-                    work += float(tag.dataLen);
-        }
-        progressTracker->AddTotalWork(work);
+// The bytes an update writes: each changed directory, its changed values that do not fit in it, and the header's
+// pointer when the primary directory moves.
+float UpdateWork(const TIFF_FileWriter::InternalIFDInfo (&ifds)[kTIFF_LastRealIFD + 1], bool primaryAppended)
+{
+    float work = primaryAppended ? 4 : 0;
+    for (const TIFF_FileWriter::InternalIFDInfo& info : ifds) {
+        if (!info.changed)
+            continue;
+        work += float(info.tagMap.size() * 12 + 6);
+        for (const auto& [id, tag] : info.tagMap)
+            if (tag.changed && tag.dataLen > 4)
+                work += float(tag.dataLen);
     }
+    return work;
+}
 
-    // In place: IFDs that did not grow, and values that fit their old space.
+} // namespace
+
+// In place: directories that did not grow, and values that fit their old space.
+void TIFF_FileWriter::WriteInPlace(XMP_IO* fileRef, XMP_Uns32 origin, const bool appendedIFDs[kTIFF_LastRealIFD + 1])
+{
     for (XMP_Uns8 ifd = 0; ifd <= kTIFF_LastRealIFD; ++ifd) {
         const InternalIFDInfo& info = containedIFDs[ifd];
         if (!info.changed || info.tagMap.empty() || appendedIFDs[ifd] || info.origIFDOffset == 0)
@@ -943,33 +954,34 @@ void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* pro
             fileRef->Write(tag.dataPtr, tag.dataLen);
         }
     }
+}
 
-    // Appended at the end, in the layout's order, as one block.
-    if (appendSpace) {
-        std::vector<XMP_Uns8> appended(appendSpace, 0);
-        for (XMP_Uns8 ifd = 0; ifd <= kTIFF_LastRealIFD; ++ifd) {
-            const InternalIFDInfo& info = containedIFDs[ifd];
-            if (!info.changed || info.tagMap.empty())
+// Appended at the end, in the layout's order, as one block.
+void TIFF_FileWriter::WriteAppended(XMP_IO* fileRef, XMP_Uns32 origin, XMP_Uns32 appendSpace,
+                                    const bool appendedIFDs[kTIFF_LastRealIFD + 1],
+                                    const XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1])
+{
+    std::vector<XMP_Uns8> appended(appendSpace, 0);
+    for (XMP_Uns8 ifd = 0; ifd <= kTIFF_LastRealIFD; ++ifd) {
+        const InternalIFDInfo& info = containedIFDs[ifd];
+        if (!info.changed || info.tagMap.empty())
+            continue;
+        if (appendedIFDs[ifd])
+            LayOutIFD(info, info.origNextIFD, appended.data() + (newIFDOffsets[ifd] - origin), PutUns16, PutUns32);
+        for (const auto& [id, tag] : info.tagMap) {
+            if (!tag.changed || tag.dataLen <= 4 || GetUns32(tag.smallValue) < origin)
                 continue;
-            if (appendedIFDs[ifd])
-                LayOutIFD(info, info.origNextIFD, appended.data() + (newIFDOffsets[ifd] - origin), PutUns16, PutUns32);
-            for (const auto& [id, tag] : info.tagMap) {
-                if (!tag.changed || tag.dataLen <= 4 || GetUns32(tag.smallValue) < origin)
-                    continue;
-                std::memcpy(appended.data() + (GetUns32(tag.smallValue) - origin), tag.dataPtr, tag.dataLen);
-            }
+            std::memcpy(appended.data() + (GetUns32(tag.smallValue) - origin), tag.dataPtr, tag.dataLen);
         }
-        fileRef->Seek(origin, kXMP_SeekFromStart);
-        fileRef->Write(appended.data(), appendSpace);
     }
-    if (appendedIFDs[kTIFF_PrimaryIFD]) {
-        XMP_Uns8 field[4];
-        PutUns32(newIFDOffsets[kTIFF_PrimaryIFD], field);
-        fileRef->Seek(4, kXMP_SeekFromStart);
-        fileRef->Write(field, 4);
-    }
+    fileRef->Seek(origin, kXMP_SeekFromStart);
+    fileRef->Write(appended.data(), appendSpace);
+}
 
-    // What was written is now what the file holds.
+// What was written is now what the file holds.
+void TIFF_FileWriter::TakeWrittenAsOriginal(const bool appendedIFDs[kTIFF_LastRealIFD + 1],
+                                            const XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1])
+{
     for (XMP_Uns8 ifd = 0; ifd <= kTIFF_LastRealIFD; ++ifd) {
         InternalIFDInfo& info = containedIFDs[ifd];
         if (!info.changed) {
@@ -989,6 +1001,40 @@ void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* pro
         }
         info.changed = false;
     }
+}
+
+void TIFF_FileWriter::UpdateFileStream(XMP_IO* fileRef, XMP_ProgressTracker* progressTracker)
+{
+    if (memParsed)
+        XMP_Throw("Not file based", kXMPErr_EnforceFailure);
+    if (!changed)
+        return;
+
+    const XMP_Int64 fileEnd = PadToEvenLength(fileRef);
+    PreflightIFDLinkage();
+    bool appendedIFDs[kTIFF_LastRealIFD + 1];
+    XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1];
+    if (fileEnd >= XMP_Int64(0xFFFFFFFFu))
+        XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
+    const XMP_Uns32 origin = XMP_Uns32(fileEnd);
+    const XMP_Uns32 appendSpace = DetermineAppendInfo(origin, appendedIFDs, newIFDOffsets, AppendMode::ChangedOnly);
+    if (XMP_Uns64(origin) + appendSpace > 0xFFFFFFFFu)
+        XMP_Throw("TIFF files can't exceed 4GB", kXMPErr_BadTIFF);
+    if (appendedIFDs[kTIFF_TNailIFD])
+        containedIFDs[kTIFF_PrimaryIFD].origNextIFD = newIFDOffsets[kTIFF_TNailIFD];
+    if (progressTracker)
+        progressTracker->AddTotalWork(UpdateWork(containedIFDs, appendedIFDs[kTIFF_PrimaryIFD]));
+
+    WriteInPlace(fileRef, origin, appendedIFDs);
+    if (appendSpace)
+        WriteAppended(fileRef, origin, appendSpace, appendedIFDs, newIFDOffsets);
+    if (appendedIFDs[kTIFF_PrimaryIFD]) {
+        XMP_Uns8 field[4];
+        PutUns32(newIFDOffsets[kTIFF_PrimaryIFD], field);
+        fileRef->Seek(4, kXMP_SeekFromStart);
+        fileRef->Write(field, 4);
+    }
+    TakeWrittenAsOriginal(appendedIFDs, newIFDOffsets);
     changed = legacyDeleted = false;
     tiffLength = XMP_Uns32(fileRef->Length());
 }

@@ -294,6 +294,12 @@ private:
     void UpdateMemByAppend(std::vector<XMP_Uns8>& newStream, AppendMode mode, XMP_Uns32 extraSpace);
     void UpdateMemByRewrite(std::vector<XMP_Uns8>& newStream);
     void WriteFileIFD(XMP_IO* fileRef, const InternalIFDInfo& ifdInfo);
+    void WriteInPlace(XMP_IO* fileRef, XMP_Uns32 origin, const bool appendedIFDs[kTIFF_LastRealIFD + 1]);
+    void WriteAppended(XMP_IO* fileRef, XMP_Uns32 origin, XMP_Uns32 appendSpace,
+                       const bool appendedIFDs[kTIFF_LastRealIFD + 1],
+                       const XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1]);
+    void TakeWrittenAsOriginal(const bool appendedIFDs[kTIFF_LastRealIFD + 1],
+                               const XMP_Uns32 newIFDOffsets[kTIFF_LastRealIFD + 1]);
 
     bool changed = false;
     bool legacyDeleted = false;
