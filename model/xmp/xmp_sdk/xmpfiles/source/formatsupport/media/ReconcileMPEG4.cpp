@@ -789,38 +789,34 @@ BoxRef TimecodeDescription(const MOOV_Manager& moovMgr, BoxInfo* info, XMP_Uns32
 
 } // namespace
 
-bool ParseTimecodeTrack(const MOOV_Manager& moovMgr, XMP_Uns8 fileMode, const SampleReader& read,
-                        TimecodeTrackInfo* info)
-{
-    const BoxRef trak = FindTimecode_trak(moovMgr);
-    if (!trak)
-        return false;
-    const BoxRef minf = Child(moovMgr, Child(moovMgr, trak, "mdia"), "minf");
-    bool external = false;
-    BoxInfo dref;
-    if (Child(moovMgr, Child(moovMgr, minf, "dinf"), "dref", &dref) && dref.contentSize >= 9) {
-        const XMP_Uns32 count = GetUns32BE(dref.content + 4);
-        const XMP_Uns8* at = dref.content + 8;
-        const XMP_Uns8* const end = dref.content + dref.contentSize;
-        // An entry count beyond the entries present ends the walk at the box's end.
-        for (XMP_Uns32 i = 0; i < count && at < end; ++i) {
-            ISOMedia::BoxInfo entry;
-            const XMP_Uns8* next = ISOMedia::GetBoxInfo(at, end, &entry, ISOMedia::Errors::Quiet);
-            if (entry.boxType == FourCC("alis") && entry.contentSize > 4 && at[entry.headerSize + 4] != 1) {
-                external = true;
-                break;
-            }
-            if (next <= at)
-                break;
-            at = next;
-        }
-    }
+namespace {
 
-    BoxInfo stsd;
-    XMP_Uns32 descSize = 0;
-    if (!TimecodeDescription(moovMgr, &stsd, &descSize))
+// Whether the track's data reference names an alias outside the movie: then its samples are not read.
+bool TimecodeDataIsExternal(const MOOV_Manager& moovMgr, BoxRef minf)
+{
+    BoxInfo dref;
+    if (!Child(moovMgr, Child(moovMgr, minf, "dinf"), "dref", &dref) || dref.contentSize < 9)
         return false;
-    const XMP_Uns8* const content = stsd.content;
+    const XMP_Uns32 count = GetUns32BE(dref.content + 4);
+    const XMP_Uns8* at = dref.content + 8;
+    const XMP_Uns8* const end = dref.content + dref.contentSize;
+    // An entry count beyond the entries present ends the walk at the box's end.
+    for (XMP_Uns32 i = 0; i < count && at < end; ++i) {
+        ISOMedia::BoxInfo entry;
+        const XMP_Uns8* next = ISOMedia::GetBoxInfo(at, end, &entry, ISOMedia::Errors::Quiet);
+        if (entry.boxType == FourCC("alis") && entry.contentSize > 4 && at[entry.headerSize + 4] != 1)
+            return true;
+        if (next <= at)
+            break;
+        at = next;
+    }
+    return false;
+}
+
+// The timecode description's time scale (made to fit its frame count), frame duration, drop-frame flag and the
+// name box after it.
+void ReadTimecodeDescription(const XMP_Uns8* content, XMP_Uns32 descSize, TimecodeTrackInfo* info)
+{
     info->timeScale = GetUns32BE(content + 32);
     info->frameDuration = GetUns32BE(content + 36);
     const XMP_Uns8 numFrames = content[40];
@@ -832,56 +828,56 @@ bool ParseTimecodeTrack(const MOOV_Manager& moovMgr, XMP_Uns8 fileMode, const Sa
     info->isDropFrame = (GetUns32BE(content + 28) & 1) != 0;
 
     const XMP_Uns32 descEnd = 8 + descSize;
-    if (descSize > kStsdFixedSize + 8) {
-        const XMP_Uns8* at = content + 42;
-        const XMP_Uns8* const end = content + descEnd;
-        while (at < end) {
-            ISOMedia::BoxInfo box;
-            const XMP_Uns8* next = ISOMedia::GetBoxInfo(at, end, &box, ISOMedia::Errors::Quiet);
-            if (box.boxType == FourCC("name")) {
-                info->nameOffset = XMP_Uns32(at - content);
-                const XMP_Uns8* nameContent = at + box.headerSize;
-                if (box.contentSize >= 5) {
-                    const XMP_Uns16 textSize = GetUns16BE(nameContent);
-                    info->macLang = GetUns16BE(nameContent + 2);
-                    if (box.contentSize >= XMP_Uns64(textSize) + 4)
-                        info->macName.assign(reinterpret_cast<const char*>(nameContent + 4), textSize);
-                }
-                break;
+    if (descSize <= kStsdFixedSize + 8)
+        return;
+    const XMP_Uns8* at = content + 42;
+    const XMP_Uns8* const end = content + descEnd;
+    while (at < end) {
+        ISOMedia::BoxInfo box;
+        const XMP_Uns8* next = ISOMedia::GetBoxInfo(at, end, &box, ISOMedia::Errors::Quiet);
+        if (box.boxType == FourCC("name")) {
+            info->nameOffset = XMP_Uns32(at - content);
+            const XMP_Uns8* nameContent = at + box.headerSize;
+            if (box.contentSize >= 5) {
+                const XMP_Uns16 textSize = GetUns16BE(nameContent);
+                info->macLang = GetUns16BE(nameContent + 2);
+                if (box.contentSize >= XMP_Uns64(textSize) + 4)
+                    info->macName.assign(reinterpret_cast<const char*>(nameContent + 4), textSize);
             }
-            if (next <= at)
-                break;
-            at = next;
+            break;
         }
+        if (next <= at)
+            break;
+        at = next;
     }
-    if (external)
-        return true;
+}
 
-    const BoxRef stbl = FindTimecode_stbl(moovMgr);
+// Where the first sample's chunk lies, from the sample-to-chunk table and the chunk offsets; none where a table is
+// missing or too short.
+std::optional<XMP_Uns64> TimecodeChunkOffset(const MOOV_Manager& moovMgr, BoxRef stbl)
+{
     BoxInfo stsc, table;
     if (!Child(moovMgr, stbl, "stsc", &stsc) || stsc.contentSize < 20 || GetUns32BE(stsc.content + 4) == 0)
-        return false;
+        return std::nullopt;
     const XMP_Uns32 chunk = GetUns32BE(stsc.content + 8);
-    XMP_Uns64 chunkOffset = 0;
     if (Child(moovMgr, stbl, "stco", &table) && table.contentSize >= 12) {
         const XMP_Uns32 count = GetUns32BE(table.content + 4);
         if (chunk < 1 || count < chunk || 8 + XMP_Uns64(chunk) * 4 > table.contentSize)
-            return false;
-        chunkOffset = GetUns32BE(table.content + 8 + (chunk - 1) * 4);
-    } else if (Child(moovMgr, stbl, "co64", &table) && table.contentSize >= 16) {
+            return std::nullopt;
+        return GetUns32BE(table.content + 8 + (chunk - 1) * 4);
+    }
+    if (Child(moovMgr, stbl, "co64", &table) && table.contentSize >= 16) {
         const XMP_Uns32 count = GetUns32BE(table.content + 4);
         if (chunk < 1 || count < chunk || 8 + XMP_Uns64(chunk) * 8 > table.contentSize)
-            return false;
-        chunkOffset = GetUns64BE(table.content + 8 + XMP_Uns64(chunk - 1) * 8);
-    } else {
-        return false;
+            return std::nullopt;
+        return GetUns64BE(table.content + 8 + XMP_Uns64(chunk - 1) * 8);
     }
-    if (chunkOffset != 0) {
-        const std::optional<XMP_Uns32> sample = read(chunkOffset);
-        if (!sample)
-            return false; // the chunk lies beyond the file
-        info->timecodeSample = *sample;
-    }
+    return std::nullopt;
+}
+
+// A QuickTime edit list's start moves the timecode on by the frames it skips.
+void ApplyTimecodeEdit(const MOOV_Manager& moovMgr, BoxRef trak, XMP_Uns8 fileMode, TimecodeTrackInfo* info)
+{
     BoxInfo elst;
     if (fileMode != MOOV_Manager::kFileIsMPEG4 && Child(moovMgr, Child(moovMgr, trak, "edts"), "elst", &elst) &&
         elst.contentSize >= 20 && GetUns32BE(elst.content + 4) != 0 && info->frameDuration != 0) {
@@ -892,8 +888,39 @@ bool ParseTimecodeTrack(const MOOV_Manager& moovMgr, XMP_Uns8 fileMode, const Sa
             info->timecodeSample += info->editFrames;
         }
     }
+}
+
+} // namespace
+
+bool ParseTimecodeTrack(const MOOV_Manager& moovMgr, XMP_Uns8 fileMode, const SampleReader& read,
+                        TimecodeTrackInfo* info)
+{
+    const BoxRef trak = FindTimecode_trak(moovMgr);
+    if (!trak)
+        return false;
+    const BoxRef minf = Child(moovMgr, Child(moovMgr, trak, "mdia"), "minf");
+    const bool external = TimecodeDataIsExternal(moovMgr, minf);
+
+    BoxInfo stsd;
+    XMP_Uns32 descSize = 0;
+    if (!TimecodeDescription(moovMgr, &stsd, &descSize))
+        return false;
+    ReadTimecodeDescription(stsd.content, descSize, info);
+    if (external)
+        return true;
+
+    const std::optional<XMP_Uns64> chunkOffset = TimecodeChunkOffset(moovMgr, FindTimecode_stbl(moovMgr));
+    if (!chunkOffset)
+        return false;
+    if (*chunkOffset != 0) {
+        const std::optional<XMP_Uns32> sample = read(*chunkOffset);
+        if (!sample)
+            return false; // the chunk lies beyond the file
+        info->timecodeSample = *sample;
+    }
+    ApplyTimecodeEdit(moovMgr, trak, fileMode, info);
     info->stsdBoxFound = true;
-    info->sampleOffset = chunkOffset;
+    info->sampleOffset = *chunkOffset;
     return true;
 }
 
