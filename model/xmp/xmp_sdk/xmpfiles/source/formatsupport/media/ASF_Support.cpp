@@ -259,6 +259,98 @@ bool ASF_Support::ReadHeaderExtensionObject(XMP_IO* fileRef, ObjectState&, XMP_U
 
 // ---- Header rebuild
 
+namespace {
+
+std::string LegacyField(ASF_LegacyManager& legacy, int n)
+{
+    return legacy.GetField(ASF_LegacyManager::fieldType(n));
+}
+
+// The file properties with the creation date from the legacy fields, unless the file is being broadcast. Answers
+// whether the date was the object's to take.
+bool AppendFileProperties(std::string& header, const std::string& old, const ASF_ObjectBase& child, XMP_Uns32 mask,
+                          ASF_LegacyManager& legacy)
+{
+    std::string object = old;
+    bool handled = false;
+    if (child.size > 103 && (mask & ASF_LegacyManager::objectFileProperties)) {
+        const std::string date = LegacyField(legacy, ASF_LegacyManager::fieldCreationDate);
+        if (!legacy.GetBroadcast() && date.size() == 8)
+            ASF_Support::ReplaceString(object, date, 48, 8);
+        handled = true;
+    }
+    header += object;
+    return handled;
+}
+
+// The content description rebuilt from the legacy fields: title, author, copyright and description, the old
+// rating kept.
+void AppendContentDescription(std::string& header, const std::string& old, ASF_LegacyManager& legacy)
+{
+    const size_t start = header.size();
+    size_t oldLengths = 0;
+    for (int n = 0; n < 4; ++n)
+        oldLengths += GetUns16LE(old.data() + 24 + 2 * n);
+    const XMP_Uns16 ratingLength = GetUns16LE(old.data() + 32);
+    const size_t ratingAt = 34 + oldLengths;
+    const std::string rating =
+        ratingAt + ratingLength <= old.size() ? old.substr(ratingAt, ratingLength) : std::string();
+    header += old.substr(0, kObjectBase);
+    for (int n = 1; n <= 4; ++n)
+        header += LE16(XMP_Uns16(LegacyField(legacy, n).size()));
+    header += LE16(XMP_Uns16(rating.size()));
+    for (int n = 1; n <= 4; ++n)
+        header += LegacyField(legacy, n);
+    header += rating;
+    SetSize(header, start);
+}
+
+// The content branding with the copyright URL from the legacy fields, its banner kept. Answers false for a
+// branding object that cannot be followed, which stays as it was.
+bool AppendContentBranding(std::string& header, const std::string& old, ASF_LegacyManager& legacy)
+{
+    const size_t start = header.size();
+    const XMP_Uns64 bannerData = GetUns32LE(old.data() + 28);
+    const XMP_Uns64 urlAt = 32 + bannerData;
+    const XMP_Uns64 keep = urlAt + 4 <= old.size() ? urlAt + 4 + GetUns32LE(old.data() + urlAt) : 0;
+    if (keep == 0 || keep > old.size()) {
+        header += old; // a branding object we cannot follow stays as it was
+        return false;
+    }
+    const std::string url = LegacyField(legacy, ASF_LegacyManager::fieldCopyrightURL);
+    header += old.substr(0, size_t(keep)) + LE32(XMP_Uns32(url.size())) + url;
+    SetSize(header, start);
+    return true;
+}
+
+// The changed objects the old header lacked, made new. Answers how many were added.
+XMP_Uns32 AppendMissingObjects(std::string& header, XMP_Uns32 missing, ASF_LegacyManager& legacy)
+{
+    XMP_Uns32 added = 0;
+    if (missing & ASF_LegacyManager::objectContentDescription) {
+        const size_t start = header.size();
+        header += GUIDBytes(ASF_Content_Description_Object) + LE64(0);
+        for (int n = 1; n <= 4; ++n)
+            header += LE16(XMP_Uns16(LegacyField(legacy, n).size()));
+        header += LE16(0);
+        for (int n = 1; n <= 4; ++n)
+            header += LegacyField(legacy, n);
+        SetSize(header, start);
+        ++added;
+    }
+    if (missing & ASF_LegacyManager::objectContentBranding) {
+        const size_t start = header.size();
+        const std::string url = LegacyField(legacy, ASF_LegacyManager::fieldCopyrightURL);
+        header += GUIDBytes(ASF_Content_Branding_Object) + LE64(0) + std::string(12, '\0') +
+                  LE32(XMP_Uns32(url.size())) + url;
+        SetSize(header, start);
+        ++added;
+    }
+    return added;
+}
+
+} // namespace
+
 bool ASF_Support::BuildHeaderObject(const std::string& oldHeader, ASF_LegacyManager& legacy, bool usePadding,
                                     std::string* newHeader)
 {
@@ -269,53 +361,22 @@ bool ASF_Support::BuildHeaderObject(const std::string& oldHeader, ASF_LegacyMana
         XMP_Uns32 handled = 0;
         XMP_Uns32 count = 0;
         std::string header = oldHeader.substr(0, kHeaderPrefix);
-        const auto field = [&legacy](int n) { return legacy.GetField(ASF_LegacyManager::fieldType(n)); };
 
         ASF_ObjectBase child;
         for (size_t offset = kHeaderPrefix; ChildAt(oldHeader, offset, &child); offset += size_t(child.size)) {
             const std::string old = oldHeader.substr(offset, size_t(child.size));
-            const size_t start = header.size();
             if (IsEqualGUID(child.guid, ASF_File_Properties_Object)) {
-                posFileSizeInfo = start + 40;
-                std::string object = old;
-                if (child.size > 103 && (mask & ASF_LegacyManager::objectFileProperties)) {
-                    const std::string date = field(ASF_LegacyManager::fieldCreationDate);
-                    if (!legacy.GetBroadcast() && date.size() == 8)
-                        ReplaceString(object, date, 48, 8);
+                posFileSizeInfo = header.size() + 40;
+                if (AppendFileProperties(header, old, child, mask, legacy))
                     handled |= ASF_LegacyManager::objectFileProperties;
-                }
-                header += object;
             } else if (IsEqualGUID(child.guid, ASF_Content_Description_Object) && child.size > 33 &&
                        (mask & ASF_LegacyManager::objectContentDescription)) {
-                size_t oldLengths = 0;
-                for (int n = 0; n < 4; ++n)
-                    oldLengths += GetUns16LE(old.data() + 24 + 2 * n);
-                const XMP_Uns16 ratingLength = GetUns16LE(old.data() + 32);
-                const size_t ratingAt = 34 + oldLengths;
-                const std::string rating =
-                    ratingAt + ratingLength <= old.size() ? old.substr(ratingAt, ratingLength) : std::string();
-                header += old.substr(0, kObjectBase);
-                for (int n = 1; n <= 4; ++n)
-                    header += LE16(XMP_Uns16(field(n).size()));
-                header += LE16(XMP_Uns16(rating.size()));
-                for (int n = 1; n <= 4; ++n)
-                    header += field(n);
-                header += rating;
-                SetSize(header, start);
+                AppendContentDescription(header, old, legacy);
                 handled |= ASF_LegacyManager::objectContentDescription;
             } else if (IsEqualGUID(child.guid, ASF_Content_Branding_Object) &&
                        (mask & ASF_LegacyManager::objectContentBranding) && old.size() >= 36) {
-                const XMP_Uns64 bannerData = GetUns32LE(old.data() + 28);
-                const XMP_Uns64 urlAt = 32 + bannerData;
-                const XMP_Uns64 keep = urlAt + 4 <= old.size() ? urlAt + 4 + GetUns32LE(old.data() + urlAt) : 0;
-                if (keep == 0 || keep > old.size()) {
-                    header += old; // a branding object we cannot follow stays as it was
-                } else {
-                    const std::string url = field(ASF_LegacyManager::fieldCopyrightURL);
-                    header += old.substr(0, size_t(keep)) + LE32(XMP_Uns32(url.size())) + url;
-                    SetSize(header, start);
+                if (AppendContentBranding(header, old, legacy))
                     handled |= ASF_LegacyManager::objectContentBranding;
-                }
             } else if (IsEqualGUID(child.guid, ASF_Header_Extension_Object) && usePadding) {
                 if (!WriteHeaderExtensionObject(old, &header, child))
                     return false;
@@ -327,26 +388,7 @@ bool ASF_Support::BuildHeaderObject(const std::string& oldHeader, ASF_LegacyMana
             ++count;
         }
 
-        const XMP_Uns32 missing = mask & ~handled;
-        if (missing & ASF_LegacyManager::objectContentDescription) {
-            const size_t start = header.size();
-            header += GUIDBytes(ASF_Content_Description_Object) + LE64(0);
-            for (int n = 1; n <= 4; ++n)
-                header += LE16(XMP_Uns16(field(n).size()));
-            header += LE16(0);
-            for (int n = 1; n <= 4; ++n)
-                header += field(n);
-            SetSize(header, start);
-            ++count;
-        }
-        if (missing & ASF_LegacyManager::objectContentBranding) {
-            const size_t start = header.size();
-            const std::string url = field(ASF_LegacyManager::fieldCopyrightURL);
-            header += GUIDBytes(ASF_Content_Branding_Object) + LE64(0) + std::string(12, '\0') +
-                      LE32(XMP_Uns32(url.size())) + url;
-            SetSize(header, start);
-            ++count;
-        }
+        count += AppendMissingObjects(header, mask & ~handled, legacy);
         if (usePadding && header.size() < oldHeader.size()) {
             if (!CreatePaddingObject(&header, oldHeader.size() - header.size()))
                 return false; // 1 to 23 bytes left: too little for a padding object
