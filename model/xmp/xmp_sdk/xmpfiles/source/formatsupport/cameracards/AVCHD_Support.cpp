@@ -283,6 +283,97 @@ bool ReadAVCHDMakersPrivateData(XMPFiles_IO& stream, XMP_Uns16 entryIndex, AVCHD
     return true;
 }
 
+namespace {
+
+using PlaylistExtension = decltype(AVCHD_LegacyMetadata::playlistExtension);
+using MarkExtension = decltype(AVCHD_LegacyMetadata::markExtension);
+
+// The play item that plays the clip, found by the first five characters of its name; -1 where none does.
+XMP_Int32 PlayItemOfClip(Reader& in, XMP_Uns32 playlistStart, const std::string& clipName)
+{
+    in.SeekTo(playlistStart);
+    in.Skip(4 + 2);
+    const XMP_Uns16 items = in.U16();
+    in.Skip(2);
+    const std::string wanted = clipName.substr(0, 5);
+    XMP_Int32 item = -1;
+    for (XMP_Uns16 i = 0; i < items && item < 0; ++i) {
+        const XMP_Uns16 length = in.U16();
+        const XMP_Int64 next = in.Offset() + length;
+        if (in.Text(5) == wanted)
+            item = i;
+        in.SeekTo(next);
+    }
+    return item;
+}
+
+// The entry mark of that play item; -1 where there is none.
+XMP_Int32 EntryMarkOfItem(Reader& in, XMP_Uns32 marksStart, XMP_Int32 item)
+{
+    in.SeekTo(marksStart);
+    if (in.U32() == 0)
+        return -1;
+    const XMP_Uns16 marks = in.U16();
+    XMP_Int32 mark = -1;
+    for (XMP_Uns16 k = 0; k < marks && mark < 0; ++k) {
+        in.Skip(1);
+        const XMP_Uns8 type = in.U8();
+        const XMP_Uns16 reference = in.U16();
+        in.Skip(10);
+        if (type == 1 && reference == item)
+            mark = k;
+    }
+    return mark;
+}
+
+// The playlist's own extension block ("PLEX"): where its mark extension and maker's data begin, and its name.
+bool ReadPlaylistExtensionBlock(Reader& in, XMP_Int64 playlistExtension, PlaylistExtension& plex)
+{
+    in.SeekTo(playlistExtension);
+    if (in.Text(4) != "PLEX")
+        return false;
+    plex.present = true;
+    in.Skip(4);
+    plex.markExtStartAddress = in.U32();
+    plex.makersPrivateDataStartAddress = in.U32();
+    in.Skip(24);
+    plex.playlistInfoLength = in.U32();
+    if (plex.playlistInfoLength < 280)
+        return false;
+    in.Skip(2 + 2 + 4 + 2 + 1 + 7 + 1 + 1);
+    plex.nameLength = in.U8();
+    plex.name = in.Text(plex.nameLength);
+    return true;
+}
+
+// The mark extension's entry for the clip's mark: its recording time and zone, shot name and start timecode.
+bool ReadMarkExtensionEntry(Reader& in, XMP_Int64 at, XMP_Int32 mark, MarkExtension& marksExt)
+{
+    in.SeekTo(at);
+    marksExt.length = in.U32();
+    if (marksExt.length == 0)
+        return false;
+    marksExt.numberOfEntries = in.U16();
+    if (XMP_Uns16(mark) < marksExt.numberOfEntries) {
+        in.Skip(66 * XMP_Int64(mark));
+        marksExt.entryPresent = true;
+        in.Skip(2 + 2 + 3);
+        marksExt.recordingFlags = in.U8();
+        in.Skip(2);
+        marksExt.timeZone = in.U8();
+        in.Bytes(marksExt.recordTime, 7);
+        marksExt.characterSet = in.U8();
+        marksExt.shotNameLength = in.U8();
+        in.Bytes(marksExt.shotName, 24);
+        in.Skip(16);
+        in.Bytes(marksExt.startTimecode, 4);
+        in.Skip(2);
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReadAVCHDLegacyPlaylistFile(const std::string& path, const std::string& clipName, AVCHD_LegacyMetadata& record)
 {
     try {
@@ -298,37 +389,10 @@ bool ReadAVCHDLegacyPlaylistFile(const std::string& path, const std::string& cli
         if (extensionStart == 0)
             return false;
 
-        in.SeekTo(playlistStart);
-        in.Skip(4 + 2);
-        const XMP_Uns16 items = in.U16();
-        in.Skip(2);
-        const std::string wanted = clipName.substr(0, 5);
-        XMP_Int32 item = -1;
-        for (XMP_Uns16 i = 0; i < items && item < 0; ++i) {
-            const XMP_Uns16 length = in.U16();
-            const XMP_Int64 next = in.Offset() + length;
-            if (in.Text(5) == wanted)
-                item = i;
-            in.SeekTo(next);
-        }
+        const XMP_Int32 item = PlayItemOfClip(in, playlistStart, clipName);
         if (item < 0)
             return false;
-
-        in.SeekTo(marksStart);
-        if (in.U32() == 0)
-            return false;
-        const XMP_Uns16 marks = in.U16();
-        if (marks == 0)
-            return false;
-        XMP_Int32 mark = -1;
-        for (XMP_Uns16 k = 0; k < marks && mark < 0; ++k) {
-            in.Skip(1);
-            const XMP_Uns8 type = in.U8();
-            const XMP_Uns16 reference = in.U16();
-            in.Skip(10);
-            if (type == 1 && reference == item)
-                mark = k;
-        }
+        const XMP_Int32 mark = EntryMarkOfItem(in, marksStart, item);
         if (mark < 0)
             return false;
 
@@ -339,43 +403,10 @@ bool ReadAVCHDLegacyPlaylistFile(const std::string& path, const std::string& cli
         if (extension.length == 0)
             return true;
         const XMP_Int64 playlistExtension = XMP_Int64(extensionStart) + extension.dataBlockStartAddress;
-        in.SeekTo(playlistExtension);
-        if (in.Text(4) != "PLEX")
-            return false;
         auto& plex = record.playlistExtension;
-        plex.present = true;
-        in.Skip(4);
-        plex.markExtStartAddress = in.U32();
-        plex.makersPrivateDataStartAddress = in.U32();
-        in.Skip(24);
-        plex.playlistInfoLength = in.U32();
-        if (plex.playlistInfoLength < 280)
+        if (!ReadPlaylistExtensionBlock(in, playlistExtension, plex) ||
+            !ReadMarkExtensionEntry(in, playlistExtension + plex.markExtStartAddress, mark, record.markExtension))
             return false;
-        in.Skip(2 + 2 + 4 + 2 + 1 + 7 + 1 + 1);
-        plex.nameLength = in.U8();
-        plex.name = in.Text(plex.nameLength);
-
-        in.SeekTo(playlistExtension + plex.markExtStartAddress);
-        auto& marksExt = record.markExtension;
-        marksExt.length = in.U32();
-        if (marksExt.length == 0)
-            return false;
-        marksExt.numberOfEntries = in.U16();
-        if (XMP_Uns16(mark) < marksExt.numberOfEntries) {
-            in.Skip(66 * XMP_Int64(mark));
-            marksExt.entryPresent = true;
-            in.Skip(2 + 2 + 3);
-            marksExt.recordingFlags = in.U8();
-            in.Skip(2);
-            marksExt.timeZone = in.U8();
-            in.Bytes(marksExt.recordTime, 7);
-            marksExt.characterSet = in.U8();
-            marksExt.shotNameLength = in.U8();
-            in.Bytes(marksExt.shotName, 24);
-            in.Skip(16);
-            in.Bytes(marksExt.startTimecode, 4);
-            in.Skip(2);
-        }
 
         if (plex.makersPrivateDataStartAddress != 0 && record.clipExtension.makersPrivateData.hasPrivateData) {
             in.SeekTo(playlistExtension + plex.makersPrivateDataStartAddress);
