@@ -80,6 +80,62 @@ void ChunkController::parseFile(XMP_IO* stream, const XMP_OptionBits* options)
         chunk->setChanged();
 }
 
+// A chunk's size settled: a 64-bit placeholder by the format's own rule, a size past the file's end cut to it.
+ChunkController::SizeSettling ChunkController::settleChunkSize(XMP_IO* stream, Chunk& current, XMP_Uns64 pos,
+                                                               const XMP_OptionBits* options)
+{
+    SizeSettling settling;
+    if (current.getSize() >= 0xFFFFFFFFull) {
+        const XMP_Int64 before = stream->Offset();
+        const XMP_Uns64 real = mChunkBehavior.getRealSize(current.getSize(), current.getIdentifier(), *mRoot, stream);
+        settling.positionMoved = stream->Offset() != before;
+        if (real != current.getSize()) {
+            current.setSizes(real);
+            settling.settled = true;
+        }
+    }
+    // Written so that a 64-bit size near its maximum cannot wrap past the file's end.
+    if (current.getSize() > mFileSize - pos - Chunk::HEADER_SIZE) {
+        // A chunk past the file's end is cut to it for reading; an update needs the repair option.
+        if (options && (*options & kXMPFiles_OpenForUpdate) && !(*options & kOpenRepairFile))
+            XMP_Throw("Bad RIFF chunk size", kXMPErr_BadFileFormat);
+        current.setSizes(mFileSize - pos - Chunk::HEADER_SIZE);
+        settling.settled = true;
+        settling.cut = true;
+    }
+    return settling;
+}
+
+ChunkPath::MatchResult ChunkController::matchOf(const ChunkPath& currentPath) const
+{
+    ChunkPath::MatchResult match = ChunkPath::NO_MATCH;
+    for (const ChunkPath& path : mChunkPaths) {
+        match = path.match(currentPath);
+        if (match != ChunkPath::NO_MATCH)
+            break;
+    }
+    return match;
+}
+
+// A chunk no path wants stays in the file, passed over; a repair that cut it writes only its header.
+void ChunkController::passOverChunk(XMP_IO* stream, Chunk& current, const SizeSettling& settling,
+                                    const XMP_OptionBits* options)
+{
+    current.resetChanges();
+    // A chunk left in the file keeps its header unless a repair cut it: then only the header is written.
+    if (settling.cut && options && (*options & kXMPFiles_OpenForUpdate))
+        mRepairedHeaders.push_back({current.getOffset(), current.getID(), current.getSize()});
+    if (!settling.positionMoved && current.getSize() != 0) {
+        const XMP_Uns64 consumed = XMP_Uns64(stream->Offset()) - current.getOffset();
+        const XMP_Uns64 target = current.getOffset() + Chunk::HEADER_SIZE + current.getSize();
+        if (target > mFileSize || consumed > current.getSize() + Chunk::HEADER_SIZE)
+            XMP_Throw("kXMPErr_InternalFailure \"ERROR: want's to skip beyond EOF\": stream->Offset() + "
+                      "chunk->getSize() - offsetOfChunkRead <= mFileSize",
+                      kXMPErr_InternalFailure);
+        stream->Seek(XMP_Int64(target), kXMP_SeekFromStart);
+    }
+}
+
 void ChunkController::parseChunks(XMP_IO* stream, ChunkPath& currentPath, const XMP_OptionBits* options, Chunk& parent)
 {
     const bool topLevel = &parent == mRoot.get();
@@ -114,68 +170,30 @@ void ChunkController::parseChunks(XMP_IO* stream, ChunkPath& currentPath, const 
         Chunk* current = chunk.get();
         parent.appendChild(std::move(chunk), SizeAdjust::No);
 
-        bool settled = false;
-        bool cut = false;
-        bool positionMoved = false;
-        if (current->getSize() >= 0xFFFFFFFFull) {
-            const XMP_Int64 before = stream->Offset();
-            const XMP_Uns64 real =
-                mChunkBehavior.getRealSize(current->getSize(), current->getIdentifier(), *mRoot, stream);
-            positionMoved = stream->Offset() != before;
-            if (real != current->getSize()) {
-                current->setSizes(real);
-                settled = true;
-            }
-        }
-        // Written so that a 64-bit size near its maximum cannot wrap past the file's end.
-        if (current->getSize() > mFileSize - pos - Chunk::HEADER_SIZE) {
-            // A chunk past the file's end is cut to it for reading; an update needs the repair option.
-            if (options && (*options & kXMPFiles_OpenForUpdate) && !(*options & kOpenRepairFile))
-                XMP_Throw("Bad RIFF chunk size", kXMPErr_BadFileFormat);
-            current->setSizes(mFileSize - pos - Chunk::HEADER_SIZE);
-            settled = true;
-            cut = true;
-        }
+        SizeSettling settling = settleChunkSize(stream, *current, pos, options);
         if (topLevel)
             ++topLevelCount;
         currentPath.append(current->getIdentifier());
 
-        ChunkPath::MatchResult match = ChunkPath::NO_MATCH;
-        for (const ChunkPath& path : mChunkPaths) {
-            match = path.match(currentPath);
-            if (match != ChunkPath::NO_MATCH)
-                break;
-        }
+        const ChunkPath::MatchResult match = matchOf(currentPath);
         if (match == ChunkPath::PARTIAL_MATCH) {
             parseChunks(stream, currentPath, options, *current);
             const XMP_Uns64 declared = current->getOriginalSize();
             if (current->calculateSize(true) != declared)
-                settled = true;
+                settling.settled = true;
         } else if (match == ChunkPath::FULL_MATCH) {
             current->cacheChunkData(stream);
         } else {
-            current->resetChanges();
-            settled = false;
-            // A chunk left in the file keeps its header unless a repair cut it: then only the header is written.
-            if (cut && options && (*options & kXMPFiles_OpenForUpdate))
-                mRepairedHeaders.push_back({current->getOffset(), current->getID(), current->getSize()});
-            if (!positionMoved && current->getSize() != 0) {
-                const XMP_Uns64 consumed = XMP_Uns64(stream->Offset()) - current->getOffset();
-                const XMP_Uns64 target = current->getOffset() + Chunk::HEADER_SIZE + current->getSize();
-                if (target > mFileSize || consumed > current->getSize() + Chunk::HEADER_SIZE)
-                    XMP_Throw("kXMPErr_InternalFailure \"ERROR: want's to skip beyond EOF\": stream->Offset() + "
-                              "chunk->getSize() - offsetOfChunkRead <= mFileSize",
-                              kXMPErr_InternalFailure);
-                stream->Seek(XMP_Int64(target), kXMP_SeekFromStart);
-            }
+            passOverChunk(stream, *current, settling, options);
+            settling.settled = false;
         }
-        if (settled)
+        if (settling.settled)
             mSettled.push_back(current);
         currentPath.remove();
 
         pos = XMP_Uns64(stream->Offset());
         if (pos < mFileSize) {
-            const bool odd = positionMoved ? (pos & 1) != 0 : (current->getSize() & 1) != 0;
+            const bool odd = settling.positionMoved ? (pos & 1) != 0 : (current->getSize() & 1) != 0;
             if (odd) {
                 stream->Seek(1, kXMP_SeekFromCurrent);
                 pos = XMP_Uns64(stream->Offset());

@@ -42,6 +42,16 @@ public:
 
 private:
     void parseChunks(XMP_IO* stream, ChunkPath& currentPath, const XMP_OptionBits* options, Chunk& parent);
+    // How parsing settled a chunk's size: changed from its header, cut to the file's end, read past by the format's
+    // size rule.
+    struct SizeSettling {
+        bool settled = false;
+        bool cut = false;
+        bool positionMoved = false;
+    };
+    SizeSettling settleChunkSize(XMP_IO* stream, Chunk& current, XMP_Uns64 pos, const XMP_OptionBits* options);
+    ChunkPath::MatchResult matchOf(const ChunkPath& currentPath) const;
+    void passOverChunk(XMP_IO* stream, Chunk& current, const SizeSettling& settling, const XMP_OptionBits* options);
     Chunk* findChunk(const ChunkPath& pattern, ChunkPath& current, const Chunk& node, bool last) const;
     void findChunks(const ChunkPath& pattern, ChunkPath& current, const Chunk& node);
     bool isInTree(const Chunk& chunk) const;
