@@ -81,18 +81,21 @@ std::uint8_t* SharedTexture::lockPixels(std::size_t& bytesPerRow)
 
 bool SharedTexture::unlockPixels(bool modified)
 {
+    // Between locks the texture alone holds the pixels: a page-sized copy kept for the next lock would double
+    // what every such texture costs, and the next lock reads back the same pixels.
+    const std::unique_ptr<std::uint8_t[]> copy = std::move(pixels_);
     if (!modified)
         return true;
-    if (name_ == 0 || !pixels_)
+    if (name_ == 0 || !copy)
         return false;
     drainGLErrors();
     ScopedTextureBinding binding(name_);
     ScopedPixelStore store(false, 0, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels_.get());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_BGRA_EXT, GL_UNSIGNED_BYTE, copy.get());
     if (glGetError() == GL_NO_ERROR)
         return true;
     // A stack that takes BGRA only into BGRA storage: swap the channels here instead.
-    std::vector<std::uint8_t> rgba(pixels_.get(), pixels_.get() + static_cast<std::size_t>(width_) * height_ * 4);
+    std::vector<std::uint8_t> rgba(copy.get(), copy.get() + static_cast<std::size_t>(width_) * height_ * 4);
     swapRedBlue(rgba.data(), static_cast<std::size_t>(width_) * height_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return glGetError() == GL_NO_ERROR;

@@ -6,6 +6,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -59,6 +60,15 @@ GstFlowReturn handOff(GstSample* sample, gpointer data)
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+}
+
+// A decoder playbin chooses decodes on one thread: a clip's frames are small, and each further thread of a
+// frame-threaded decoder holds a copy of its state and frames of its own for as long as the program runs.
+void decodeOnOneThread(GstElement*, GstElement* element, gpointer)
+{
+    GParamSpec* threads = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads");
+    if (threads && G_PARAM_SPEC_VALUE_TYPE(threads) == G_TYPE_INT)
+        g_object_set(element, "max-threads", 1, nullptr);
 }
 
 GstFlowReturn onPreroll(GstAppSink* sink, gpointer data)
@@ -188,6 +198,7 @@ void GstMovieEngine::Playback::build(const std::shared_ptr<FrameHandOff>& frames
     // Sound, where a clip has it, goes to playbin's own choice, the automatic sink: the desktop's sound server or
     // device, and a silent sink where there is none.
     g_object_set(playbin.get(), "uri", uri_->c_str(), "video-sink", video, "flags", kPlayFlags, nullptr);
+    g_signal_connect(playbin.get(), "element-setup", G_CALLBACK(decodeOnOneThread), nullptr);
     GstBus* bus = gst_element_get_bus(playbin.get());
     gst_bus_set_sync_handler(bus, onBus, new std::weak_ptr<Playback>(weak_from_this()), dropWeak);
     gst_object_unref(bus);
@@ -399,6 +410,10 @@ void GstMovieEngine::Playback::end()
         gst_object_unref(bus);
         ElementPtr gone(self->pipeline_);
         self->pipeline_ = nullptr;
+        gone.reset();
+        // The decoder's frames and its threads' heaps are free now; handed back, they stop counting as the
+        // program's own.
+        (void)malloc_trim(0); // answers only whether any memory went back
     });
 }
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 class SharedTextureTest : public GLTest {};
 
-TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified)
+TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackAtALockAndUploadedOnlyWhenModified)
 {
     auto texture = SharedTexture::create(3, 2);
     ASSERT_TRUE(texture);
@@ -51,18 +51,20 @@ TEST_F(SharedTextureTest, CpuCopyIsBGRAReadBackOnceAndUploadedOnlyWhenModified)
         (std::vector<Pixel>{
             {1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {10, 11, 12, 128}, {13, 14, 15, 128}, {16, 17, 18, 0}}));
 
-    // An unmodified unlock uploads nothing; a later lock keeps the copy until synchronised.
+    // A lock after an unlock reads back what the upload left; an unmodified unlock uploads nothing, and the
+    // copy goes with it, so the next lock sees the GPU's newer work.
     pixels = texture->lockPixels(stride);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ((Pixel{pixels[12], pixels[13], pixels[14], pixels[15]}), (Pixel{12, 11, 10, 128}));
     pixels[0] = 99;
     ASSERT_TRUE(texture->unlockPixels(false));
     ASSERT_TRUE(readTexturePixels(texture->textureId(), 3, 2, PixelOrder::RGBA, rgba.data(), 12));
     EXPECT_EQ(rgba[0], (Pixel{1, 2, 3, 255}));
     clearTexture(texture->textureId(), 0, 0, 0, 0);
-    EXPECT_EQ(texture->lockPixels(stride), pixels);
-    EXPECT_EQ(pixels[0], 99);
-    ASSERT_TRUE(texture->synchronize());
-    EXPECT_EQ(texture->lockPixels(stride), pixels);
+    pixels = texture->lockPixels(stride);
+    ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixels[0], 0);
+    ASSERT_TRUE(texture->unlockPixels(false));
 
     texture->destroy();
     EXPECT_EQ(texture->textureId(), 0u);
