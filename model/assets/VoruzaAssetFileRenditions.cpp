@@ -22,6 +22,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -138,19 +140,47 @@ cg::Size VoruzaAssetFile::scaledDimensions(cg::Size size)
     return cg::Size{size.width * scale, size.height * scale};
 }
 
+namespace {
+
+// "%d_%d-%d-%lu" after what `key` holds: asked for every tile a grid shows, so written into the one buffer without
+// the checked formatter or a string for each part.
+void appendCacheKey(std::string& key, int type, cg::Size pixels, std::uint64_t forPage)
+{
+    char text[24];
+    const auto number = [&](auto value, char after) {
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        key.append(text, std::size_t(end - text));
+        if (after)
+            key += after;
+    };
+    number(type, '_');
+    number(int(pixels.width), '-');
+    number(int(pixels.height), '-');
+    number(forPage, 0);
+}
+
+} // namespace
+
 std::string VoruzaAssetFile::cacheKey(int type, cg::Size withSize, std::uint64_t forPage)
 {
-    // "%d_%d-%d-%lu": asked for every cell of a grid, so built without the checked formatter.
-    const cg::Size pixels = scaledDimensions(withSize);
-    return std::to_string(type) + "_" + std::to_string(int(pixels.width)) + "-" + std::to_string(int(pixels.height)) +
-           "-" + std::to_string(forPage);
+    std::string key;
+    appendCacheKey(key, type, scaledDimensions(withSize), forPage);
+    return key;
 }
 
 std::string VoruzaAssetFile::renditionImageKey(int type, cg::Size withSize, std::uint64_t forPage)
 {
     // The record's own id too: a file made here, with no storage id or link yet, is still told from another.
-    return "file-rendition:" + GUID().value_or("") + ":" + cacheGUID() + ":" + md5Hash().value_or("") + ":" +
-           cacheKey(type, withSize, forPage);
+    const std::string kept = cacheGUID();
+    static const std::string none;
+    const std::string& guid = GUID() ? *GUID() : none;
+    const std::string& md5 = md5Hash() ? *md5Hash() : none;
+    constexpr std::string_view kPrefix = "file-rendition:";
+    std::string key;
+    key.reserve(kPrefix.size() + guid.size() + kept.size() + md5.size() + 40);
+    key.append(kPrefix).append(guid).append(1, ':').append(kept).append(1, ':').append(md5).append(1, ':');
+    appendCacheKey(key, type, scaledDimensions(withSize), forPage);
+    return key;
 }
 
 std::string VoruzaAssetFile::cacheGUID()

@@ -190,8 +190,7 @@ std::shared_ptr<ui::WebView> VoruzaPublishProjectDisplayViewController::makeModu
     auto self = std::static_pointer_cast<VoruzaPublishProjectDisplayViewController>(shared_from_this());
     auto web = ui::WebView::create(frame);
     web->setScalesPageToFit(!text);
-    web->scrollView()->setScrollEnabled(false);
-    web->scrollView()->setScrollsToTop(false);
+    web->setPageScrolling(ui::WebViewPageScrolling::Fixed);
     web->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(self));
     tempProjectView_->addSubview(web);
     webViews_.push_back(web);

@@ -140,8 +140,11 @@ BENCHMARK(BM_ProjectModuleLayout)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// The same views framed directly; with the argument 1 each image also takes the tap that opens it, as the bench's
+// first peer made them (the viewer without a zoom delegate makes none, so 0 is the peer that makes the same views).
 void BM_SameViewsFramedDirectly(benchmark::State& state)
 {
+    const GXImageZoom zoom = state.range(0) != 0 ? GXImageZoom::OnTap : GXImageZoom::None;
     Setting setting;
     if (!setting.project) {
         state.SkipWithError("the project did not arrive");
@@ -156,8 +159,7 @@ void BM_SameViewsFramedDirectly(benchmark::State& state)
         for (std::size_t i = 0; i < setting.project->modules->count(); ++i) {
             const auto& module = setting.project->modules->objectAtIndex(i);
             if (auto place = VoruzaPublishImageModulePlaceFor(module, metrics, top, VoruzaPublishLayoutIdiom::Pad)) {
-                // Without the tap that opens it, as the viewer makes its images with no zoom delegate.
-                auto image = GXZoomableImageView::create(place->frame, GXImageZoom::None);
+                auto image = GXZoomableImageView::create(place->frame, zoom);
                 image->setUrlPath(place->url);
                 container->addSubview(image);
                 images.push_back(image);
@@ -181,6 +183,8 @@ void BM_SameViewsFramedDirectly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SameViewsFramedDirectly)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(9)

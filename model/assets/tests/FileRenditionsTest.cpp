@@ -118,6 +118,9 @@ TEST_F(FileRenditionsTest, ARenditionComesFromStorageOnceAndThenFromTheCacheWhil
     ASSERT_TRUE(file && file->md5Hash());
     EXPECT_EQ(VoruzaAssetFile::cacheKey(1, {100, 100}, 0), "1_200-200-0");
     EXPECT_EQ(VoruzaAssetFile::cacheKey(7, {150.7, 80.2}, 3), "7_301-160-3");
+    EXPECT_EQ(file->renditionImageKey(1, {150.7, 80.2}, 3), "file-rendition:" + file->GUID().value_or("") + ":" +
+                                                                file->cacheGUID() + ":" + *file->md5Hash() +
+                                                                ":1_301-160-3");
 
     auto first = rendition(file, 1, {150, 80});
     ASSERT_EQ(first.completions, 1) << detailsOf(first.error);

@@ -68,8 +68,23 @@ const std::shared_ptr<ScrollView>& WebView::scrollView()
         scrollView_->setAutoresizingMask(ViewAutoresizingFlexibleWidth | ViewAutoresizingFlexibleHeight);
         scrollView_->setBackgroundColor(Color{0, 0, 0, 0});
         addSubview(scrollView_);
+        applyPageScrolling();
     }
     return scrollView_;
+}
+
+void WebView::setPageScrolling(WebViewPageScrolling scrolling)
+{
+    pageScrolling_ = scrolling;
+    if (scrollView_)
+        applyPageScrolling();
+}
+
+void WebView::applyPageScrolling()
+{
+    const bool scrolls = pageScrolling_ == WebViewPageScrolling::Scrolls;
+    scrollView_->setScrollEnabled(scrolls);
+    scrollView_->setScrollsToTop(scrolls);
 }
 
 WebView::~WebView()

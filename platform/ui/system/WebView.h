@@ -77,6 +77,10 @@ public:
     virtual std::shared_ptr<WebViewScriptEvaluator> scriptEvaluatorForView(WebView& view) = 0;
 };
 
+// Whether a page scrolls inside its view, or stands still at the size the view gives it (scrolling off, and left
+// out when the status bar scrolls views to their top).
+enum class WebViewPageScrolling { Scrolls, Fixed };
+
 // An embedded web view: asks its delegate about every navigation and hands what it may load to its loader.
 // It draws nothing of the page itself.
 class WebView : public View {
@@ -100,8 +104,11 @@ public:
     void evaluateJavaScript(const std::string& script, WebViewScriptEvaluator::Completion completion);
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
-    // The page's scroll view, filling the view; made on first use.
+    // The page's scroll view, filling the view; made on first use, with the page scrolling set so far.
     const std::shared_ptr<ScrollView>& scrollView();
+    // Set without making the scroll view: a page that stands still needs none until one is asked for.
+    WebViewPageScrolling pageScrolling() const { return pageScrolling_; }
+    void setPageScrolling(WebViewPageScrolling scrolling);
 
     void loadRequest(const ns::URLRequest& request);
     void loadHTMLString(const std::string& html, const std::optional<ns::URL>& baseURL);
@@ -122,11 +129,13 @@ protected:
 
 private:
     void navigate(const ns::URLRequest& request, WebViewNavigationType type);
+    void applyPageScrolling();
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::shared_ptr<WebViewPageLoader> loader_;
     std::shared_ptr<WebViewScriptEvaluator> evaluator_;
     std::shared_ptr<ScrollView> scrollView_;
+    WebViewPageScrolling pageScrolling_ = WebViewPageScrolling::Scrolls;
     bool scalesPageToFit_ = false;
     std::optional<ns::URLRequest> request_;
     std::optional<std::string> html_;

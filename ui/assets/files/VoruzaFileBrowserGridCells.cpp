@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -237,9 +238,11 @@ void VoruzaFileBrowserGridViewAssetViewCell::setDuration(unsigned long seconds)
     if (seconds == duration_)
         return;
     duration_ = seconds;
-    durationLabel->setHidden(seconds == 0);
-    if (seconds == 0)
+    if (seconds == 0) {
+        durationLabel->setHidden(true);
         return;
+    }
+    showPart(*durationLabel);
     durationLabel->setText(durationText(seconds));
     durationLabel->setAccessibilityLabel(durationLabel->text());
 }
@@ -249,7 +252,10 @@ void VoruzaFileBrowserGridViewAssetViewCell::setVideoAsset(bool video)
     if (video == videoAsset_)
         return;
     videoAsset_ = video;
-    videoAdornment->setHidden(!video);
+    if (video)
+        showPart(*videoAdornment);
+    else
+        videoAdornment->setHidden(true);
 }
 
 std::optional<cg::Image> VoruzaFileBrowserGridViewAssetViewCell::image() const
@@ -284,7 +290,10 @@ void VoruzaFileBrowserGridViewAssetViewCell::setSelected(bool selected)
                                                       : "collection-cell-selection-checkmark-button-image");
     if (mark)
         selectionCheckmark->setImage(*mark, ui::ControlStateNormal);
-    highlightOverlayView->setHidden(!selected);
+    if (selected)
+        showPart(*highlightOverlayView);
+    else
+        highlightOverlayView->setHidden(true);
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::setHighlighted(bool highlighted)
@@ -296,7 +305,7 @@ void VoruzaFileBrowserGridViewAssetViewCell::setHighlighted(bool highlighted)
 
 void VoruzaFileBrowserGridViewAssetViewCell::showHighlightOverlayView()
 {
-    highlightOverlayView->setHidden(false);
+    showPart(*highlightOverlayView);
     showBackground(true);
 }
 
@@ -317,7 +326,7 @@ void VoruzaFileBrowserGridViewAssetViewCell::setEditing(bool editing, bool anima
             auto mark = selectionCheckmark;
             ui::View::animateWithDuration(kEditingFade, [mark] { mark->setAlpha(1); });
         }
-        selectionCheckmark->setHidden(false);
+        showPart(*selectionCheckmark);
         return;
     }
     if (!animated) {
@@ -343,7 +352,27 @@ void VoruzaFileBrowserGridViewAssetViewCell::finishEditing(bool)
 
 ui::Rect VoruzaFileBrowserGridViewAssetViewCell::multiSelectCheckmarkFrame() const
 {
-    return selectionCheckmark->frame();
+    return partFrame(*selectionCheckmark, bounds());
+}
+
+ui::Rect VoruzaFileBrowserGridViewAssetViewCell::partFrame(const ui::View& part, ui::Rect area) const
+{
+    const double band = area.height() - kTitleHeight;
+    if (&part == highlightOverlayView.get())
+        return area;
+    if (&part == durationLabel.get())
+        return {area.width() - 2 * kInset - 40, band, 40, kTitleHeight};
+    if (&part == videoAdornment.get())
+        return {2 * kInset, band - 24, 24, 16};
+    return {area.width() - kCheckmarkSide - kInset, kInset, kCheckmarkSide, kCheckmarkSide};
+}
+
+void VoruzaFileBrowserGridViewAssetViewCell::showPart(ui::View& part)
+{
+    const ui::Rect frame = partFrame(part, bounds());
+    if (!(part.frame() == frame))
+        part.setFrame(frame);
+    part.setHidden(false);
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::displayThumbnail(const std::optional<cg::Image>& image, double alpha,
@@ -382,14 +411,16 @@ void VoruzaFileBrowserGridViewAssetViewCell::layoutSubviews()
     ui::CollectionViewCell::layoutSubviews();
     contentView()->setFrame(area);
     backgroundImageView->setFrame(area);
-    highlightOverlayView->setFrame(area);
     imageView->setFrame(
         {kInset, kInset, area.width() - 2 * kInset, std::max(0.0, area.height() - kTitleHeight - kInset)});
-    const double band = area.height() - kTitleHeight;
-    titleLabel->setFrame({2 * kInset, band, area.width() - 4 * kInset - 40, kTitleHeight});
-    durationLabel->setFrame({area.width() - 2 * kInset - 40, band, 40, kTitleHeight});
-    videoAdornment->setFrame({2 * kInset, band - 24, 24, 16});
-    selectionCheckmark->setFrame({area.width() - kCheckmarkSide - kInset, kInset, kCheckmarkSide, kCheckmarkSide});
+    titleLabel->setFrame({2 * kInset, area.height() - kTitleHeight, area.width() - 4 * kInset - 40, kTitleHeight});
+    // The parts that show now and then (most tiles never show them) are placed as they show, not on every layout
+    // of a tile taken again at another height.
+    const std::initializer_list<ui::View*> occasional{highlightOverlayView.get(), durationLabel.get(),
+                                                      videoAdornment.get(), selectionCheckmark.get()};
+    for (ui::View* part : occasional)
+        if (!part->isHidden())
+            part->setFrame(partFrame(*part, area));
 }
 
 void VoruzaFileBrowserGridViewAssetViewCell::prepareForReuse()

@@ -97,6 +97,9 @@ protected:
 
 private:
     void finishEditing(bool editing);
+    // Where a part shown only now and then lies in a tile of `area`, and the part placed there and shown.
+    ui::Rect partFrame(const ui::View& part, ui::Rect area) const;
+    void showPart(ui::View& part);
     // The tile's stretchable background, plain or highlighted, set only when that changes.
     void showBackground(bool highlighted);
     std::string guid_, title_;

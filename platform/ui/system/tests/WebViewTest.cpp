@@ -47,6 +47,26 @@ TEST(WebViewTest, WithoutAnEngineEveryScriptAnswersEmptyOnALaterTurnAndTheScroll
     EXPECT_FALSE(web->scalesPageToFit());
 }
 
+TEST(WebViewTest, APageThatStandsStillMakesNoScrollViewAndTheOneMadeLaterOrBeforeTakesTheSetting)
+{
+    ui::testing::ApplicationScope scope;
+    auto web = ui::WebView::create({0, 0, 200, 100});
+    web->setPageScrolling(ui::WebViewPageScrolling::Fixed);
+    EXPECT_TRUE(web->subviews().empty()) << "no scroll view made for the setting";
+    auto& scroll = web->scrollView();
+    EXPECT_FALSE(scroll->isScrollEnabled());
+    EXPECT_FALSE(scroll->scrollsToTop());
+    web->setPageScrolling(ui::WebViewPageScrolling::Scrolls);
+    EXPECT_TRUE(scroll->isScrollEnabled());
+    EXPECT_TRUE(scroll->scrollsToTop());
+
+    auto plain = ui::WebView::create({0, 0, 200, 100});
+    EXPECT_TRUE(plain->scrollView()->isScrollEnabled()) << "a page scrolls unless told";
+    plain->setPageScrolling(ui::WebViewPageScrolling::Fixed);
+    EXPECT_FALSE(plain->scrollView()->isScrollEnabled());
+    EXPECT_FALSE(plain->scrollView()->scrollsToTop());
+}
+
 TEST(WebViewTest, ScriptedPagesEndOnTheClockAnswerPerPageAndAClickedLinkAsksTheDelegate)
 {
     ui::testing::ApplicationScope scope;
