@@ -101,14 +101,32 @@ void ImageView::setRenderingMode(ImageRenderingMode mode)
     update();
 }
 
-void ImageView::update()
+const cg::Image& ImageView::shownImage() const
 {
-    const cg::Image& shown = isAnimating() && animationFrame_ < animationImages_.size()
-                                 ? animationImages_[animationFrame_]
-                                 : (highlighted_ && highlightedImage_ ? highlightedImage_ : image_);
+    return isAnimating() && animationFrame_ < animationImages_.size()
+               ? animationImages_[animationFrame_]
+               : (highlighted_ && highlightedImage_ ? highlightedImage_ : image_);
+}
+
+bool ImageView::showsTemplate(const cg::Image& shown) const
+{
     const ImageRenderingMode mode =
         renderingMode_ != ImageRenderingMode::Automatic ? renderingMode_ : shown.renderingMode();
-    layer()->setContents(mode == ImageRenderingMode::AlwaysTemplate ? tintedTemplateImage(shown, tintColor()) : shown);
+    return mode == ImageRenderingMode::AlwaysTemplate;
+}
+
+void ImageView::update()
+{
+    const cg::Image& shown = shownImage();
+    layer()->setContents(showsTemplate(shown) ? tintedTemplateImage(shown, tintColor()) : shown);
+}
+
+void ImageView::tintColorDidChange()
+{
+    // Only a template takes the tint: any other picture shows the same pixels whatever the tint, and every view
+    // moved under another superview (a list's cell taken again) is told of its tint.
+    if (showsTemplate(shownImage()))
+        update();
 }
 
 Size ImageView::sizeThatFits(Size size) const

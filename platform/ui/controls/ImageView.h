@@ -41,7 +41,7 @@ public:
     {
         return image_ ? image_.size() : Size{ViewNoIntrinsicMetric, ViewNoIntrinsicMetric};
     }
-    void tintColorDidChange() override { update(); }
+    void tintColorDidChange() override;
     // The screen's scale changed: named pictures are shown from the set for the new one.
     void followScreenScale();
 
@@ -68,6 +68,8 @@ protected:
 
 private:
     void update();
+    const cg::Image& shownImage() const;
+    bool showsTemplate(const cg::Image& shown) const;
     void step();
     double frameDuration() const;
     cg::Image image_;

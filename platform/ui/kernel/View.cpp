@@ -739,6 +739,10 @@ void View::layoutPass()
     }
     // A view asking while its siblings are laid out sets this again, for the next pass.
     subtreeNeedsLayout_ = false;
+    // Most of a laid-out view's subviews asked nothing: they are not copied and walked to find that out.
+    const auto asked = [](const std::shared_ptr<View>& sub) { return sub->needsLayout_ || sub->subtreeNeedsLayout_; };
+    if (std::none_of(subviews_.begin(), subviews_.end(), asked))
+        return;
     auto subs = subviews_;
     for (auto& sub : subs) {
         sub->layoutPass();
