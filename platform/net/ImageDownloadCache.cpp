@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -383,8 +384,15 @@ std::shared_ptr<ImageLoad> ImageDownloadCache::State::decode(const std::string& 
             completion(kept, nullptr);
         return finished;
     }
-    std::string decodeKey = key + '\n' + std::to_string(box.width) + 'x' + std::to_string(box.height) +
-                            (box.fit == ImageBoxFit::Cover ? "c" : "i");
+    // "<key>\n<w>x<h><c|i>", written into one buffer: a grid asks it for every tile it shows.
+    std::string decodeKey;
+    decodeKey.reserve(key.size() + 24);
+    decodeKey.append(key).append(1, '\n');
+    char number[16];
+    decodeKey.append(number, std::size_t(std::to_chars(number, number + sizeof number, box.width).ptr - number));
+    decodeKey.append(1, 'x');
+    decodeKey.append(number, std::size_t(std::to_chars(number, number + sizeof number, box.height).ptr - number));
+    decodeKey.append(1, box.fit == ImageBoxFit::Cover ? 'c' : 'i');
     auto running = decodes.find(decodeKey);
     const bool joins = running != decodes.end() && running->second.origin.sameAs(origin);
     auto load = std::shared_ptr<ImageLoad>(new ImageLoad());
