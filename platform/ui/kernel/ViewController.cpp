@@ -368,6 +368,15 @@ ViewController* presentationRoot(ViewController* vc)
     }
     return vc;
 }
+
+// A presentation or dismissal without a transition of its own tells its completion when the platform's would end.
+void completeAsATransitionWould(bool animated, const std::function<void()>& completion)
+{
+    if (completion) {
+        View::animateWithDuration(
+            animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
+    }
+}
 } // namespace
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
@@ -379,15 +388,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         return;
     }
     Window* window = hostWindow();
-    // One asked while the controller this one presents is on its way out follows once it has gone: a flow that
-    // goes on as its sign-in screen closes (an editor after the sign-in it needed) is not lost. One alone waits.
-    if (controller && transitioning_ && presented_ && presented_->beingDismissed_ && presented_ != controller &&
-        !afterDismissal_ && !beingDismissed_) {
-        std::weak_ptr<ViewController> weakSelf = std::static_pointer_cast<ViewController>(shared_from_this());
-        afterDismissal_ = [weakSelf, controller, animated, completion] {
-            if (auto self = weakSelf.lock())
-                self->presentViewController(controller, animated, completion);
-        };
+    if (followsTheDismissal(controller, animated, completion)) {
         return;
     }
     // The platform refuses a second presentation and one from a controller that is not on screen or leaving it: one
@@ -396,59 +397,83 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
         beingDismissed_) {
         return;
     }
-    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     if (controller->showsInOwnWindow()) {
-        presented_ = controller;
-        controller->presenting_ = this;
-        controller->shownInOwnWindow_ = true;
-        controller->showOwnWindow(animated);
-        if (completion) {
-            View::animateWithDuration(
-                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
-        }
+        presentInOwnWindow(controller, animated, completion);
         return;
     }
-    // A popover stays a popover unless its delegate adapts it; it shows beside its source, over the window.
-    if (auto* popover = controller->popover_.get()) {
-        auto d = popover->delegate();
-        const ModalPresentationStyle adapted =
-            d ? d->adaptivePresentationStyleForPresentationController(*popover) : ModalPresentationStyle::None;
-        if (adapted == ModalPresentationStyle::None || adapted == ModalPresentationStyle::Popover) {
-            presented_ = controller;
-            controller->presenting_ = this;
-            controller->shownAsPopover_ = true;
-            if (popover->present(animated)) {
-                if (completion) {
-                    View::animateWithDuration(
-                        animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
-                }
-                return;
-            }
-            // Without a source in a window there is nothing to point at: it shows as a full-screen presentation.
-            presented_ = nullptr;
-            controller->presenting_ = nullptr;
-            controller->shownAsPopover_ = false;
-        }
+    if (presentAsPopover(controller, animated, completion)) {
+        return;
     }
+    presentOverWindow(controller, *window, animated, completion);
+}
+
+bool ViewController::followsTheDismissal(const std::shared_ptr<ViewController>& controller, bool animated,
+                                         const std::function<void()>& completion)
+{
+    // One asked while the controller this one presents is on its way out follows once it has gone: a flow that goes on
+    // as its sign-in screen closes (an editor after the sign-in it needed) is not lost. One alone waits.
+    const bool follows = controller && transitioning_ && presented_ && presented_->beingDismissed_ &&
+                         presented_ != controller && !afterDismissal_ && !beingDismissed_;
+    if (!follows) {
+        return false;
+    }
+    std::weak_ptr<ViewController> weakSelf = std::static_pointer_cast<ViewController>(shared_from_this());
+    afterDismissal_ = [weakSelf, controller, animated, completion] {
+        if (auto self = weakSelf.lock())
+            self->presentViewController(controller, animated, completion);
+    };
+    return true;
+}
+
+void ViewController::presentInOwnWindow(const std::shared_ptr<ViewController>& controller, bool animated,
+                                        const std::function<void()>& completion)
+{
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->shownInOwnWindow_ = true;
+    controller->showOwnWindow(animated);
+    completeAsATransitionWould(animated, completion);
+}
+
+bool ViewController::presentAsPopover(const std::shared_ptr<ViewController>& controller, bool animated,
+                                      const std::function<void()>& completion)
+{
+    // A popover stays a popover unless its delegate adapts it; it shows beside its source, over the window.
+    auto* popover = controller->popover_.get();
+    if (!popover) {
+        return false;
+    }
+    auto d = popover->delegate();
+    const ModalPresentationStyle adapted =
+        d ? d->adaptivePresentationStyleForPresentationController(*popover) : ModalPresentationStyle::None;
+    if (adapted != ModalPresentationStyle::None && adapted != ModalPresentationStyle::Popover) {
+        return false;
+    }
+    presented_ = controller;
+    controller->presenting_ = this;
+    controller->shownAsPopover_ = true;
+    if (popover->present(animated)) {
+        completeAsATransitionWould(animated, completion);
+        return true;
+    }
+    // Without a source in a window there is nothing to point at: it shows as a full-screen presentation.
+    presented_ = nullptr;
+    controller->presenting_ = nullptr;
+    controller->shownAsPopover_ = false;
+    return false;
+}
+
+void ViewController::presentOverWindow(const std::shared_ptr<ViewController>& controller, Window& window, bool animated,
+                                       const std::function<void()>& completion)
+{
+    auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     presented_ = controller;
     controller->presenting_ = this;
     controller->beingPresented_ = true;
     transitioning_ = true;
     dimBehindPresented(true);
 
-    Transition t;
-    t.container = std::static_pointer_cast<View>(window->shared_from_this());
-    t.from = self;
-    t.to = controller;
-    t.fromStart = t.fromEnd = view_->frame();
-    t.removeFromView = false;
-    t.animated = animated;
-    controller->preparePresentation(t, *window);
-    if (animated) {
-        if (auto d = controller->transitioningDelegate()) {
-            t.animator = d->animationControllerForPresentedController(*controller, *this, *this);
-        }
-    }
+    const Transition t = presentationTransition(controller, window, animated);
     const bool keep = controller->presentationKeepsPresenter();
     controller->beginAppearanceTransition(true, animated);
     if (!keep) {
@@ -475,6 +500,25 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
             completion();
         }
     });
+}
+
+ViewController::Transition ViewController::presentationTransition(const std::shared_ptr<ViewController>& controller,
+                                                                  Window& window, bool animated)
+{
+    Transition t;
+    t.container = std::static_pointer_cast<View>(window.shared_from_this());
+    t.from = std::static_pointer_cast<ViewController>(shared_from_this());
+    t.to = controller;
+    t.fromStart = t.fromEnd = view_->frame();
+    t.removeFromView = false;
+    t.animated = animated;
+    controller->preparePresentation(t, window);
+    if (animated) {
+        if (auto d = controller->transitioningDelegate()) {
+            t.animator = d->animationControllerForPresentedController(*controller, *this, *this);
+        }
+    }
+    return t;
 }
 
 void ViewController::dimBehindPresented(bool dim)
@@ -508,26 +552,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
     auto controller = presented_;
-    if (controller->shownInOwnWindow_) {
-        presented_ = nullptr;
-        controller->presenting_ = nullptr;
-        controller->shownInOwnWindow_ = false;
-        controller->hideOwnWindow(animated);
-        if (completion) {
-            View::animateWithDuration(
-                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
-        }
-        return;
-    }
-    if (controller->shownAsPopover_) {
-        presented_ = nullptr;
-        controller->presenting_ = nullptr;
-        controller->shownAsPopover_ = false;
-        controller->popover_->dismiss(animated);
-        if (completion) {
-            View::animateWithDuration(
-                animated ? 0.2 : 0, [] {}, [completion](bool) { completion(); });
-        }
+    if (controller->shownInOwnWindow_ || controller->shownAsPopover_) {
+        dismissOwnWindowOrPopover(*controller, animated, completion);
         return;
     }
     // Whatever the presented controller itself presents goes first, without animation.
@@ -536,32 +562,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     controller->beingDismissed_ = true;
     transitioning_ = true;
-    auto container = controller->view()->superviewPtr();
-    if (!container) {
-        container = view_;
-    }
-
-    Transition t;
-    t.container = container;
-    t.from = controller;
-    t.to = self;
-    Rect bounds = container->bounds();
-    t.fromStart = controller->view()->frame();
-    t.fromEnd = {bounds.minX(), bounds.maxY(), bounds.width(), bounds.height()};
-    t.toStart = t.toEnd = view_->frame();
-    t.toBelow = true;
-    t.animated = animated;
-    controller->prepareDismissal(t);
-    if (animated) {
-        if (auto d = controller->transitioningDelegate()) {
-            t.animator = d->animationControllerForDismissedController(*controller);
-            if (t.animator) {
-                if (auto interaction = d->interactionControllerForDismissal(*t.animator)) {
-                    t.animator = std::make_shared<InteractiveAnimator>(t.animator, std::move(interaction));
-                }
-            }
-        }
-    }
+    const Transition t = dismissalTransition(controller, animated);
     const bool keep = controller->presentationKeepsPresenter();
     controller->beginAppearanceTransition(false, animated);
     if (!keep) {
@@ -593,6 +594,52 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
             next();
         }
     });
+}
+
+void ViewController::dismissOwnWindowOrPopover(ViewController& controller, bool animated,
+                                               const std::function<void()>& completion)
+{
+    presented_ = nullptr;
+    controller.presenting_ = nullptr;
+    if (controller.shownInOwnWindow_) {
+        controller.shownInOwnWindow_ = false;
+        controller.hideOwnWindow(animated);
+    } else {
+        controller.shownAsPopover_ = false;
+        controller.popover_->dismiss(animated);
+    }
+    completeAsATransitionWould(animated, completion);
+}
+
+ViewController::Transition ViewController::dismissalTransition(const std::shared_ptr<ViewController>& controller,
+                                                               bool animated)
+{
+    auto container = controller->view()->superviewPtr();
+    if (!container) {
+        container = view_;
+    }
+    Transition t;
+    t.container = container;
+    t.from = controller;
+    t.to = std::static_pointer_cast<ViewController>(shared_from_this());
+    Rect bounds = container->bounds();
+    t.fromStart = controller->view()->frame();
+    t.fromEnd = {bounds.minX(), bounds.maxY(), bounds.width(), bounds.height()};
+    t.toStart = t.toEnd = view_->frame();
+    t.toBelow = true;
+    t.animated = animated;
+    controller->prepareDismissal(t);
+    if (animated) {
+        if (auto d = controller->transitioningDelegate()) {
+            t.animator = d->animationControllerForDismissedController(*controller);
+            if (t.animator) {
+                if (auto interaction = d->interactionControllerForDismissal(*t.animator)) {
+                    t.animator = std::make_shared<InteractiveAnimator>(t.animator, std::move(interaction));
+                }
+            }
+        }
+    }
+    return t;
 }
 
 } // namespace ui

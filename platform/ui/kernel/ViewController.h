@@ -334,6 +334,21 @@ private:
     void prepareDismissal(Transition& t);
     void endPresentationChrome();
     void dimBehindPresented(bool dim);
+    // The steps of presenting: a presentation asked while the presented controller leaves waits for it to go; a
+    // controller in its own window, a popover, or a presentation over the window with its transition.
+    [[nodiscard]] bool followsTheDismissal(const std::shared_ptr<ViewController>& controller, bool animated,
+                                           const std::function<void()>& completion);
+    void presentInOwnWindow(const std::shared_ptr<ViewController>& controller, bool animated,
+                            const std::function<void()>& completion);
+    // False when the controller does not show as a popover after all.
+    [[nodiscard]] bool presentAsPopover(const std::shared_ptr<ViewController>& controller, bool animated,
+                                        const std::function<void()>& completion);
+    void presentOverWindow(const std::shared_ptr<ViewController>& controller, Window& window, bool animated,
+                           const std::function<void()>& completion);
+    Transition presentationTransition(const std::shared_ptr<ViewController>& controller, Window& window, bool animated);
+    // The steps of dismissing: a controller in its own window or a popover goes without a transition.
+    void dismissOwnWindowOrPopover(ViewController& controller, bool animated, const std::function<void()>& completion);
+    Transition dismissalTransition(const std::shared_ptr<ViewController>& controller, bool animated);
     Window* hostWindow();
 
     std::shared_ptr<View> view_;
