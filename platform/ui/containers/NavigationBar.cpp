@@ -229,6 +229,40 @@ std::shared_ptr<View> NavigationBar::makeItemView(const BarButtonItemPtr& item)
 void NavigationBar::rebuild()
 {
     dirty_ = false;
+    removeItemViews();
+    (void)backgroundView();
+    hairline_->setHidden(static_cast<bool>(shadowImage_));
+    if (!title_) {
+        title_ = Label::create();
+        title_->setTextAlignment(cg::TextAlignment::Center);
+        addSubview(title_);
+    }
+    showShadowImage();
+    auto top = topItem();
+    showTitle(top.get());
+    if (!top) {
+        return;
+    }
+    // Left items take the back button's place.
+    auto below = backItem();
+    if (below && !top->hidesBackButton() && top->leftBarButtonItems().empty()) {
+        back_ = makeBackButton(*below);
+        addSubview(back_);
+    }
+    for (const auto& item : top->leftBarButtonItems()) {
+        auto view = makeItemView(item);
+        leftViews_.emplace_back(item, view);
+        addSubview(view);
+    }
+    for (const auto& item : top->rightBarButtonItems()) {
+        auto view = makeItemView(item);
+        rightViews_.emplace_back(item, view);
+        addSubview(view);
+    }
+}
+
+void NavigationBar::removeItemViews()
+{
     for (auto& list : {leftViews_, rightViews_}) {
         for (const auto& [item, view] : list) {
             view->removeFromSuperview();
@@ -240,13 +274,10 @@ void NavigationBar::rebuild()
         back_->removeFromSuperview();
         back_ = nullptr;
     }
-    (void)backgroundView();
-    hairline_->setHidden(static_cast<bool>(shadowImage_));
-    if (!title_) {
-        title_ = Label::create();
-        title_->setTextAlignment(cg::TextAlignment::Center);
-        addSubview(title_);
-    }
+}
+
+void NavigationBar::showShadowImage()
+{
     if (shadowImage_) {
         if (!shadow_) {
             shadow_ = ImageView::create();
@@ -257,7 +288,10 @@ void NavigationBar::rebuild()
         shadow_->removeFromSuperview();
         shadow_ = nullptr;
     }
-    auto top = topItem();
+}
+
+void NavigationBar::showTitle(NavigationItem* top)
+{
     title_->setText(top ? top->title() : std::string());
     title_->setFont(titleAttributes_ && titleAttributes_->font ? *titleAttributes_->font
                                                                : cg::Font::boldSystemFont(kItemFontSize));
@@ -275,60 +309,64 @@ void NavigationBar::rebuild()
     if (titleView_) {
         addSubview(titleView_);
     }
-    // Left items take the back button's place.
-    auto below = backItem();
-    if (below && !top->hidesBackButton() && top->leftBarButtonItems().empty()) {
-        back_ = Button::buttonWithType(ButtonType::Custom);
-        back_->setAccessibilityLabel(std::string("Back"));
-        back_->setImage(backIndicator_ ? backIndicator_ : defaultChevron(), ControlStateNormal,
-                        ImageRenderingMode::AlwaysTemplate);
-        back_->setTintColor(tintColor());
-        back_->setAdjustsImageWhenHighlighted(false);
-        std::string title = below->title().empty() ? "Back" : below->title();
-        if (auto backItem = below->backBarButtonItem()) {
-            title = backItem->title().value_or(title);
-        }
-        if (!title.empty()) {
-            back_->setTitle(title, ControlStateNormal);
-            back_->setTitleColor(tintColor(), ControlStateNormal);
-            back_->titleLabel()->setFont(cg::Font::systemFont(kItemFontSize));
-            // The back item's adjustment (a proxy's, in this bar) moves the title from its place.
-            Offset adjust;
-            if (auto backItem = below->backBarButtonItem()) {
-                adjust = backItem->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
-            } else {
-                auto probe = BarButtonItem::createWithTitle(title, BarButtonItemStyle::Plain, {});
-                AppearanceRecorder::shared().applyTo(*probe, this);
-                adjust = probe->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
-            }
-            back_->setTitleEdgeInsets({adjust.vertical, kBackTitleGap + adjust.horizontal, -adjust.vertical,
-                                       -kBackTitleGap - adjust.horizontal});
-        }
-        back_->sizeToFit();
-        if (!title.empty()) {
-            const Rect f = back_->frame();
-            back_->setFrame({f.minX(), f.minY(), f.width() + kBackTitleGap, f.height()});
-        }
-        std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
-        back_->addTarget(ns::Selector(this, "backTapped",
-                                      [weak] {
-                                          if (auto bar = weak.lock()) {
-                                              bar->backTapped();
-                                          }
-                                      }),
-                         ControlEventTouchUpInside);
-        addSubview(back_);
+}
+
+namespace {
+
+// The back button's title: the item below's back item's, else its own title, else "Back".
+std::string backTitleOf(const NavigationItem& below)
+{
+    std::string title = below.title().empty() ? "Back" : below.title();
+    if (auto backItem = below.backBarButtonItem()) {
+        title = backItem->title().value_or(title);
     }
-    for (const auto& item : top->leftBarButtonItems()) {
-        auto view = makeItemView(item);
-        leftViews_.emplace_back(item, view);
-        addSubview(view);
+    return title;
+}
+
+// The back item's adjustment (a proxy's, in this bar) moves the title from its place.
+Offset backTitleAdjustment(const NavigationItem& below, const std::string& title, const NavigationBar& bar)
+{
+    if (auto backItem = below.backBarButtonItem()) {
+        return backItem->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
     }
-    for (const auto& item : top->rightBarButtonItems()) {
-        auto view = makeItemView(item);
-        rightViews_.emplace_back(item, view);
-        addSubview(view);
+    auto probe = BarButtonItem::createWithTitle(title, BarButtonItemStyle::Plain, {});
+    AppearanceRecorder::shared().applyTo(*probe, &bar);
+    return probe->backButtonTitlePositionAdjustmentForBarMetrics(BarMetrics::Default);
+}
+
+} // namespace
+
+std::shared_ptr<Button> NavigationBar::makeBackButton(const NavigationItem& below)
+{
+    auto back = Button::buttonWithType(ButtonType::Custom);
+    back->setAccessibilityLabel(std::string("Back"));
+    back->setImage(backIndicator_ ? backIndicator_ : defaultChevron(), ControlStateNormal,
+                   ImageRenderingMode::AlwaysTemplate);
+    back->setTintColor(tintColor());
+    back->setAdjustsImageWhenHighlighted(false);
+    const std::string title = backTitleOf(below);
+    if (!title.empty()) {
+        back->setTitle(title, ControlStateNormal);
+        back->setTitleColor(tintColor(), ControlStateNormal);
+        back->titleLabel()->setFont(cg::Font::systemFont(kItemFontSize));
+        const Offset adjust = backTitleAdjustment(below, title, *this);
+        back->setTitleEdgeInsets(
+            {adjust.vertical, kBackTitleGap + adjust.horizontal, -adjust.vertical, -kBackTitleGap - adjust.horizontal});
     }
+    back->sizeToFit();
+    if (!title.empty()) {
+        const Rect f = back->frame();
+        back->setFrame({f.minX(), f.minY(), f.width() + kBackTitleGap, f.height()});
+    }
+    std::weak_ptr<NavigationBar> weak = std::static_pointer_cast<NavigationBar>(shared_from_this());
+    back->addTarget(ns::Selector(this, "backTapped",
+                                 [weak] {
+                                     if (auto bar = weak.lock()) {
+                                         bar->backTapped();
+                                     }
+                                 }),
+                    ControlEventTouchUpInside);
+    return back;
 }
 
 void NavigationBar::layoutSubviews()

@@ -100,6 +100,12 @@ protected:
 private:
     void itemsChanged();
     void rebuild();
+    // The steps of a rebuild: the item views and back button taken away, the shadow image, the top item's title or
+    // title view, and a back button to the item below.
+    void removeItemViews();
+    void showShadowImage();
+    void showTitle(NavigationItem* top);
+    std::shared_ptr<Button> makeBackButton(const NavigationItem& below);
     std::shared_ptr<View> makeItemView(const BarButtonItemPtr& item);
     void backTapped();
 
