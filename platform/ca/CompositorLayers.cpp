@@ -595,9 +595,11 @@ void drawOwnAndSublayers(Layer& layer, cg::BitmapContext& ctx, std::optional<cg:
     const std::size_t end = std::min(last, sublayers.size());
     // What each turned sublayer drawn over an earlier turned one will paint opaque, known before any is drawn.
     std::vector<std::pair<std::size_t, PixelRect>> opaque;
+    // A layer only placed is a translation, never turned: its transform to the superlayer is not made for that.
     std::size_t turned = 0;
     for (std::size_t i = from; i < end; ++i)
-        turned += hasPerspective(sublayers[i]->transform3DToSuperlayer()) ? 1 : 0;
+        turned +=
+            !sublayers[i]->transform().isIdentity() && hasPerspective(sublayers[i]->transform3DToSuperlayer()) ? 1 : 0;
     if (turned >= 2)
         for (std::size_t i = from + 1; i < end; ++i)
             if (const std::optional<PixelRect> box = opaqueDeviceBox(*sublayers[i], ctx))
