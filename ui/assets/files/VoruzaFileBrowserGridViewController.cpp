@@ -497,40 +497,49 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
             done(file, kept, true);
         return;
     }
-    const std::uint64_t serial = noteRequest(guid, file);
-    std::weak_ptr<VoruzaFileBrowserGridViewController> weak =
-        std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
-    std::weak_ptr<VoruzaAssetFile> weakFile = file;
+    // One ask held by its three answers: each tile shown asks, and copies of the file's id, key and completion for
+    // each answer were a good part of what a tile cost the main thread.
+    struct Ask {
+        std::weak_ptr<VoruzaFileBrowserGridViewController> grid;
+        std::weak_ptr<VoruzaAssetFile> file;
+        std::string guid, key;
+        std::uint64_t serial = 0;
+        ThumbnailDone done;
+        void forget() const
+        {
+            if (auto me = grid.lock())
+                me->forgetRequest(guid, serial);
+        }
+    };
+    auto ask = std::make_shared<Ask>();
+    ask->grid = std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
+    ask->file = file;
+    ask->serial = noteRequest(guid, file);
+    ask->guid = guid;
+    ask->key = key;
+    ask->done = std::move(done);
     file->getRenditionWithType(
         VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
-        [weak, weakFile, guid, serial, done, key](const std::optional<ns::Data>& data, bool fromCache) {
-            auto me = weak.lock();
-            auto file = weakFile.lock();
-            if (me)
-                me->forgetRequest(guid, serial);
-            if (!me || !file)
+        [ask](const std::optional<ns::Data>& data, bool fromCache) {
+            ask->forget();
+            if (ask->grid.expired() || ask->file.expired())
                 return;
             // The tile shows its placeholder until the picture comes off its worker.
-            VoruzaFileBrowserThumbnails::show(weakFile, key, data,
-                                              [weak, done, fromCache](const std::shared_ptr<VoruzaAssetFile>& file,
-                                                                      const std::optional<cg::Image>& image) {
-                                                  if (weak.lock() && done)
-                                                      done(file, image, fromCache);
-                                              });
+            VoruzaFileBrowserThumbnails::show(
+                ask->file, ask->key, data,
+                [ask, fromCache](const std::shared_ptr<VoruzaAssetFile>& file, const std::optional<cg::Image>& image) {
+                    if (!ask->grid.expired() && ask->done)
+                        ask->done(file, image, fromCache);
+                });
         },
-        [weak, guid, serial] {
-            if (auto me = weak.lock())
-                me->forgetRequest(guid, serial);
-        },
-        [weak, weakFile, guid, serial, done](const ns::ErrorPtr&) {
-            auto me = weak.lock();
-            auto file = weakFile.lock();
+        [ask] { ask->forget(); },
+        [ask](const ns::ErrorPtr&) {
+            auto file = ask->file.lock();
             if (file)
                 file->setRenderable(false);
-            if (file && done)
-                done(file, std::nullopt, true);
-            if (me)
-                me->forgetRequest(guid, serial);
+            if (file && ask->done)
+                ask->done(file, std::nullopt, true);
+            ask->forget();
         });
 }
 

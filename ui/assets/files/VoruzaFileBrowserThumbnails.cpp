@@ -20,7 +20,7 @@ void VoruzaFileBrowserThumbnails::show(
     const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
     std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done)
 {
-    const auto tell = [file, done = std::move(done)](const std::optional<cg::Image>& image) {
+    auto tell = [file, done = std::move(done)](const std::optional<cg::Image>& image) {
         auto shown = file.lock();
         if (!shown)
             return;
@@ -32,7 +32,8 @@ void VoruzaFileBrowserThumbnails::show(
     if (!data)
         return tell(std::nullopt);
     ns::ImageDownloadCache::shared().decodeImageDataToEnd(
-        key, {}, std::make_shared<const ns::Data>(*data), [tell](const cg::Image& image, const ns::ErrorPtr&) {
+        key, {}, std::make_shared<const ns::Data>(*data),
+        [tell = std::move(tell)](const cg::Image& image, const ns::ErrorPtr&) {
             // A rendition that does not decode shows as a missing one does.
             tell(image ? std::optional<cg::Image>(image) : std::nullopt);
         });
