@@ -79,16 +79,21 @@ DeviceCopy* deviceCopyLately(const cg::Image& source, double width, double heigh
 
 void keepDeviceCopy(DeviceCopy made)
 {
-    // Enough for the pictures of a screen of cells and the icons beside them; the pictures held beyond their layers'
-    // showing them are held to a few screens' worth.
+    // Enough for the pictures of a screen of cells and the icons beside them. What is kept holds its picture as well
+    // as the copy, beyond the layers' showing them: both are counted, to a few screens' worth, and a picture larger
+    // than that alone is kept only by the layers that show it.
     constexpr std::size_t kKept = 64;
-    constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+    constexpr std::size_t kKeptBytes = std::size_t(48) << 20;
     auto& lately = deviceCopiesLately();
     lately.insert(lately.begin(), std::move(made));
     std::size_t bytes = 0, kept = 0;
-    while (kept < lately.size() && kept < kKept &&
-           bytes + lately[kept].pixels.byteCount() <= std::max(kKeptBytes, lately.front().pixels.byteCount()))
-        bytes += lately[kept++].pixels.byteCount();
+    while (kept < lately.size() && kept < kKept) {
+        const std::size_t held = lately[kept].source.byteCount() + lately[kept].pixels.byteCount();
+        if (bytes + held > kKeptBytes)
+            break;
+        bytes += held;
+        ++kept;
+    }
     lately.resize(kept);
 }
 
