@@ -64,6 +64,27 @@ TEST_F(SurfaceTest, ScratchTexturesAreLentOneAtATime)
     EXPECT_EQ(again.texture(), first);
 }
 
+TEST_F(SurfaceTest, AScratchTextureMadeAtItsFirstLoanIsClearAndLeavesTheDrawsBindingsAlone)
+{
+    auto surface = make(4, 4);
+    fill(*surface, pattern(4, 4));
+    ASSERT_TRUE(context().bindBuffer(RenderContext::BufferName::Color, *surface->colorBuffer(), 0));
+    GLint framebuffer = 0, texture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    TexturedSurface::ScratchBuffer scratch(target(), *surface);
+    ASSERT_TRUE(scratch.texture());
+    GLint framebufferAfter = 0, textureAfter = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferAfter);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &textureAfter);
+    EXPECT_EQ(framebufferAfter, framebuffer);
+    EXPECT_EQ(textureAfter, texture);
+    for (const Pixel& p : read(*scratch.texture())) {
+        EXPECT_EQ(p, (Pixel{0, 0, 0, 0}));
+    }
+    EXPECT_EQ(read(*surface->colorBuffer()), pattern(4, 4)) << "the colour buffer is not the one made";
+}
+
 TEST_F(SurfaceTest, AFailingPigmentBufferMeansNoSurface)
 {
     struct Refusing : TexturedSurface::NullPigmentBuffer {

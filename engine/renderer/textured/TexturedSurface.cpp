@@ -9,10 +9,13 @@
 #include "engine/renderer/targets/GPUTarget.h"
 #include "platform/graphics/BitmapContext.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace renderer {
 namespace {
@@ -146,24 +149,9 @@ bool GenericTexturedSurface::acquire(GPUTarget& target, int width, int height, i
 {
     gpu::RenderContext& context = *target.renderContext();
     color_ = makeTexture(context, width, height, shared);
-    if (!color_ || !pigment_->acquire(target, *color_, width, height)) {
-        return false;
-    }
-    return preallocateScratchBuffers(context, scratchCount, width, height, shared);
-}
-
-bool GenericTexturedSurface::preallocateScratchBuffers(gpu::RenderContext& context, int count, int width, int height,
-                                                       bool shared)
-{
-    for (int i = 0; i < count; ++i) {
-        std::shared_ptr<gpu::Texture> texture = makeTexture(context, width, height, shared);
-        if (!texture) {
-            return false;
-        }
-        scratch_.push_back(texture);
-        free_.push_back(texture.get());
-    }
-    return true;
+    scratchCount_ = std::size_t(std::max(scratchCount, 0));
+    shared_ = shared;
+    return color_ && pigment_->acquire(target, *color_, width, height);
 }
 
 void GenericTexturedSurface::destroy()
@@ -215,8 +203,33 @@ std::shared_ptr<TexturedSurface::Memento> GenericTexturedSurface::createMemento(
     return std::make_shared<Memento>(std::move(snapshot));
 }
 
-bool GenericTexturedSurface::acquireScratchBuffer(GPUTarget&, gpu::Texture*& texture)
+bool GenericTexturedSurface::acquireScratchBuffer(GPUTarget& target, gpu::Texture*& texture)
 {
+    if (free_.empty() && scratch_.size() < scratchCount_ && color_) {
+        // Clear from its making, as one cleared with the surface would be; filled by upload, so that the binding
+        // and state of the draw that borrows it stay as they are.
+        gpu::RenderContext& context = *target.renderContext();
+        const unsigned width = color_->width(), height = color_->height();
+        std::shared_ptr<gpu::Texture> made;
+        if (shared_) {
+            made = context.createSharedTexture(width, height);
+            std::size_t stride = 0;
+            std::uint8_t* pixels = made ? made->lockPixels(context, stride) : nullptr;
+            if (pixels) {
+                std::memset(pixels, 0, stride * height);
+                made->unlockPixels(context, true);
+            } else {
+                gpu::Texture::destroy(made);
+            }
+        } else {
+            made =
+                context.createTexture(width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4).data());
+        }
+        if (made) {
+            scratch_.push_back(made);
+            free_.push_back(made.get());
+        }
+    }
     if (free_.empty()) {
         return false;
     }

@@ -176,8 +176,8 @@ public:
     GenericTexturedSurface(std::unique_ptr<PlatformBridge> bridge, std::unique_ptr<PigmentBuffer> pigment);
     ~GenericTexturedSurface() override;
 
+    // The colour buffer and its pigment now; the `scratchCount` scratch textures when they are first borrowed.
     bool acquire(GPUTarget& target, int width, int height, int scratchCount, bool shared);
-    bool preallocateScratchBuffers(gpu::RenderContext& context, int count, int width, int height, bool shared);
 
     void destroy() override;
     const std::shared_ptr<gpu::Texture>& colorBuffer() override { return color_; }
@@ -196,9 +196,13 @@ public:
 private:
     std::unique_ptr<PlatformBridge> bridge_;
     std::unique_ptr<PigmentBuffer> pigment_;
+    // Made as borrowers ask for them, up to scratchCount_: a page that only takes strokes drawn straight never
+    // holds one, each the size of the whole surface.
     std::vector<std::shared_ptr<gpu::Texture>> scratch_;
     std::vector<gpu::Texture*> free_;
     std::shared_ptr<gpu::Texture> color_;
+    std::size_t scratchCount_ = 0;
+    bool shared_ = false;
 };
 
 // Core Graphics drawing straight into a shared texture's locked pixels.
