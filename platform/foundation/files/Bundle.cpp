@@ -284,6 +284,13 @@ std::optional<std::string> Bundle::builtMirror() const
 
 std::shared_ptr<Bundle> Bundle::bundleWithPath(const std::string& path)
 {
+    {
+        // A bundle found once answers without the disk: kits find theirs by name for every text and picture a
+        // screen shows, and each look-up asked the disk whether the folder was still there.
+        std::lock_guard lock(gBundlesMutex);
+        if (auto kept = gBundles.find(path); kept != gBundles.end() && kept->second)
+            return kept->second;
+    }
     auto isFolder = [](const std::string& p) {
         bool isDir = false;
         return FileManager::defaultManager()->fileExistsAtPath(p, &isDir) && isDir;
