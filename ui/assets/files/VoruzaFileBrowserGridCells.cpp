@@ -426,6 +426,7 @@ void VoruzaFileBrowserGridViewAssetViewCell::layoutSubviews()
 void VoruzaFileBrowserGridViewAssetViewCell::prepareForReuse()
 {
     ui::CollectionViewCell::prepareForReuse();
+    dropThumbnailAsk();
     // Back to a new tile's state, changing only what differs from it: the grid sets the title, the selection and
     // the picture of the file the tile goes to next.
     if (imageView->contentMode() != ui::ViewContentMode::ScaleAspectFit)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace ui {
 class Button;
@@ -82,6 +83,9 @@ public:
     void displayThumbnail(const std::optional<cg::Image>& image, double alpha, bool animated);
     void layoutSubviews() override;
     void prepareForReuse() override;
+    // The grid's ask for the tile's thumbnail, held while the tile shows its file and let go once it goes.
+    void holdThumbnailAsk(ns::Connection ask) { thumbnailAsk_ = std::move(ask); }
+    void dropThumbnailAsk() { thumbnailAsk_.disconnect(); }
 
     // "m:ss" with whole minutes, as a duration reads.
     static std::string durationText(unsigned long seconds);
@@ -111,6 +115,7 @@ private:
     bool checked_ = false;
     unsigned long duration_ = 0;
     ns::Connection modeChanged_;
+    ns::Connection thumbnailAsk_;
 };
 
 // The one tile of a folder with nothing to show: an empty folder, a search without results, or no network.

@@ -7,6 +7,7 @@
 #include "model/network/base/VoruzaCommonLearnedSettings.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/objects/NotificationCenter.h"
+#include "platform/net/ImageDownloadCache.h"
 #include "platform/ui/containers/CrossDissolveTransition.h"
 #include "platform/ui/containers/NavigationController.h"
 #include "platform/ui/containers/Storyboard.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -358,33 +360,34 @@ VoruzaFileBrowserGridViewController::fileCell(const std::shared_ptr<VoruzaAssetF
         std::static_pointer_cast<VoruzaFileBrowserGridViewController>(shared_from_this());
     std::weak_ptr<VoruzaFileBrowserGridViewAssetViewCell> weakTile = tile;
     const double alpha = out ? kExcludedAlpha : 1.0;
-    loadThumbnail(file, path, kVisiblePriority,
-                  [weak, weakTile, path, alpha, guid](const std::shared_ptr<VoruzaAssetFile>& done,
-                                                      const std::optional<cg::Image>& image, bool fromCache) {
-                      auto me = weak.lock();
-                      if (!me)
-                          return;
-                      const bool video = done->type() && done->type()->find("video/") != std::string::npos;
-                      if (fromCache) {
-                          // Decoded off the main thread, the picture may come after the tile went to another file.
-                          auto own = weakTile.lock();
-                          if (!own || own->guid() != guid)
-                              return;
-                          own->setVideoAsset(video);
-                          if (!(own->image() && own->guid() == guid))
-                              own->displayThumbnail(image, alpha, false);
-                          return;
-                      }
-                      auto grid = me->collectionView();
-                      if (!grid || path.section >= grid->numberOfSections())
-                          return;
-                      auto now = std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(
-                          grid->cellForItemAtIndexPath(path));
-                      if (!now || (now->image() && now->guid() == guid))
-                          return;
-                      now->setVideoAsset(video);
-                      now->displayThumbnail(image, alpha, true);
-                  });
+    tile->holdThumbnailAsk(loadThumbnail(
+        file, path, kVisiblePriority,
+        [weak, weakTile, path, alpha, guid](const std::shared_ptr<VoruzaAssetFile>& done,
+                                            const std::optional<cg::Image>& image, bool fromCache) {
+            auto me = weak.lock();
+            if (!me)
+                return;
+            const bool video = done->type() && done->type()->find("video/") != std::string::npos;
+            if (fromCache) {
+                // Decoded off the main thread, the picture may come after the tile went to another file.
+                auto own = weakTile.lock();
+                if (!own || own->guid() != guid)
+                    return;
+                own->setVideoAsset(video);
+                if (!(own->image() && own->guid() == guid))
+                    own->displayThumbnail(image, alpha, false);
+                return;
+            }
+            auto grid = me->collectionView();
+            if (!grid || path.section >= grid->numberOfSections())
+                return;
+            auto now =
+                std::dynamic_pointer_cast<VoruzaFileBrowserGridViewAssetViewCell>(grid->cellForItemAtIndexPath(path));
+            if (!now || (now->image() && now->guid() == guid))
+                return;
+            now->setVideoAsset(video);
+            now->displayThumbnail(image, alpha, true);
+        }));
     return cell;
 }
 
@@ -484,8 +487,9 @@ void VoruzaFileBrowserGridViewController::forgetRequest(const std::string& guid,
     requestedThumbnails_.erase(guid);
 }
 
-void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file,
-                                                        const ns::IndexPath& path, int priority, ThumbnailDone done)
+ns::Connection VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file,
+                                                                  const ns::IndexPath& path, int priority,
+                                                                  ThumbnailDone done)
 {
     const std::string guid = file->GUID().value_or("");
     const ui::Size size = thumbnailSizeForAssetWithDimensions(pixelDimension(*file, "width"),
@@ -495,7 +499,7 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
     if (auto kept = VoruzaFileBrowserThumbnails::kept(key)) {
         if (done)
             done(file, kept, true);
-        return;
+        return {};
     }
     // One ask held by its three answers: each tile shown asks, and copies of the file's id, key and completion for
     // each answer were a good part of what a tile cost the main thread.
@@ -505,10 +509,19 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
         std::string guid, key;
         std::uint64_t serial = 0;
         ThumbnailDone done;
+        // The decode of the rendition's bytes, once they came; dropped with the tile that asked.
+        std::shared_ptr<ns::ImageLoad> decode;
+        bool dropped = false;
         void forget() const
         {
             if (auto me = grid.lock())
                 me->forgetRequest(guid, serial);
+        }
+        void drop()
+        {
+            dropped = true;
+            if (auto going = std::exchange(decode, nullptr))
+                going->cancel();
         }
     };
     auto ask = std::make_shared<Ask>();
@@ -522,13 +535,18 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
         VoruzaAssetFileRenditionTypePNG, size, priority, nullptr,
         [ask](const std::optional<ns::Data>& data, bool fromCache) {
             ask->forget();
-            if (ask->grid.expired() || ask->file.expired())
+            // A tile gone meanwhile has its picture decoded when it shows again, not now for nobody.
+            if (ask->dropped || ask->grid.expired() || ask->file.expired())
                 return;
-            // The tile shows its placeholder until the picture comes off its worker.
-            VoruzaFileBrowserThumbnails::show(
+            // The tile shows its placeholder until the picture comes off its worker. The decode's end holds the
+            // ask weakly: the ask holds the decode.
+            std::weak_ptr<Ask> asked = ask;
+            ask->decode = VoruzaFileBrowserThumbnails::showWhileHeld(
                 ask->file, ask->key, data,
-                [ask, fromCache](const std::shared_ptr<VoruzaAssetFile>& file, const std::optional<cg::Image>& image) {
-                    if (!ask->grid.expired() && ask->done)
+                [asked, fromCache](const std::shared_ptr<VoruzaAssetFile>& file,
+                                   const std::optional<cg::Image>& image) {
+                    auto ask = asked.lock();
+                    if (ask && !ask->grid.expired() && ask->done)
                         ask->done(file, image, fromCache);
                 });
         },
@@ -541,6 +559,7 @@ void VoruzaFileBrowserGridViewController::loadThumbnail(const std::shared_ptr<Vo
                 ask->done(file, std::nullopt, true);
             ask->forget();
         });
+    return ns::Connection([ask] { ask->drop(); });
 }
 
 void VoruzaFileBrowserGridViewController::requeue(const std::shared_ptr<VoruzaAssetFile>& file, int priority)
@@ -570,6 +589,7 @@ void VoruzaFileBrowserGridViewController::collectionViewDidEndDisplayingCell(ui:
     auto* tile = dynamic_cast<VoruzaFileBrowserGridViewAssetViewCell*>(&cell);
     if (!tile)
         return;
+    tile->dropThumbnailAsk();
     auto found = requestedThumbnails_.find(tile->guid());
     if (found == requestedThumbnails_.end())
         return;

@@ -109,8 +109,10 @@ private:
                                                      const ns::IndexPath& path);
     using ThumbnailDone =
         std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&, bool fromCache)>;
-    void loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path, int priority,
-                       ThumbnailDone done);
+    // The ask lasts while the connection is held: a tile lets go of it once it goes, and a picture no worker has
+    // begun to decode for it is then never decoded.
+    [[nodiscard]] ns::Connection loadThumbnail(const std::shared_ptr<VoruzaAssetFile>& file, const ns::IndexPath& path,
+                                               int priority, ThumbnailDone done);
     void requeue(const std::shared_ptr<VoruzaAssetFile>& file, int priority);
     void requeueAll(int priority);
     // Notes a new request for the file, and forgets it only while it is the file's latest: a cancelled request's

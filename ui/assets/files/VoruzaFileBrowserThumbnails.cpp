@@ -16,11 +16,14 @@ std::optional<cg::Image> VoruzaFileBrowserThumbnails::kept(const std::string& ke
     return image ? std::optional<cg::Image>(image) : std::nullopt;
 }
 
-void VoruzaFileBrowserThumbnails::show(
-    const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
-    std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done)
+namespace {
+
+using ThumbnailShown = std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)>;
+
+// What a decode's end tells: the file learns its picture's size, then the caller hears, while the file lives.
+auto tellerFor(const std::weak_ptr<VoruzaAssetFile>& file, ThumbnailShown done)
 {
-    auto tell = [file, done = std::move(done)](const std::optional<cg::Image>& image) {
+    return [file, done = std::move(done)](const std::optional<cg::Image>& image) {
         auto shown = file.lock();
         if (!shown)
             return;
@@ -29,6 +32,33 @@ void VoruzaFileBrowserThumbnails::show(
         if (done)
             done(shown, image);
     };
+}
+
+} // namespace
+
+std::shared_ptr<ns::ImageLoad> VoruzaFileBrowserThumbnails::showWhileHeld(const std::weak_ptr<VoruzaAssetFile>& file,
+                                                                          const std::string& key,
+                                                                          const std::optional<ns::Data>& data,
+                                                                          ThumbnailShown done)
+{
+    auto tell = tellerFor(file, std::move(done));
+    if (!data) {
+        tell(std::nullopt);
+        return nullptr;
+    }
+    return ns::ImageDownloadCache::shared().decodeImageData(
+        key, {}, std::make_shared<const ns::Data>(*data),
+        [tell = std::move(tell)](const cg::Image& image, const ns::ErrorPtr&) {
+            // A rendition that does not decode shows as a missing one does.
+            tell(image ? std::optional<cg::Image>(image) : std::nullopt);
+        });
+}
+
+void VoruzaFileBrowserThumbnails::show(
+    const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
+    std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done)
+{
+    auto tell = tellerFor(file, std::move(done));
     if (!data)
         return tell(std::nullopt);
     ns::ImageDownloadCache::shared().decodeImageDataToEnd(

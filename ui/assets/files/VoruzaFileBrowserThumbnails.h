@@ -11,6 +11,10 @@
 
 class VoruzaAssetFile;
 
+namespace ns {
+class ImageLoad;
+}
+
 // The file browser's thumbnails, decoded off the main thread through the image download cache.
 struct VoruzaFileBrowserThumbnails {
     // The key under which a file's PNG rendition of that size is kept decoded: the one its cache read decodes it
@@ -24,4 +28,10 @@ struct VoruzaFileBrowserThumbnails {
     static void
     show(const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key, const std::optional<ns::Data>& data,
          std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done);
+    // The same for a tile that may go before its picture comes: the decode lasts while the load is held, and one
+    // let go that no worker has begun is never decoded (none without bytes: `done` has been told already).
+    [[nodiscard]] static std::shared_ptr<ns::ImageLoad>
+    showWhileHeld(const std::weak_ptr<VoruzaAssetFile>& file, const std::string& key,
+                  const std::optional<ns::Data>& data,
+                  std::function<void(const std::shared_ptr<VoruzaAssetFile>&, const std::optional<cg::Image>&)> done);
 };
