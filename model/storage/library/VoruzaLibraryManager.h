@@ -371,10 +371,12 @@ public:
     // Who learnt that the server copy is gone: the monitor's report, whose update ends in a pass, or a push or
     // pull of a pass, which may have ended by the time the delegates agree.
     enum class DeletionFoundBy { MonitorReport, Transfer };
-    // The server copy is gone: a library shared with the user goes locally; for any other the delegates are
-    // asked one after another, each on its queue. An own library holding unpushed edits is kept and rebound
-    // unless a delegate explicitly agreed to its deletion.
+    // The server copy is gone: a library shared with the user, or one the user deleted here, goes locally; for
+    // any other the delegates are asked one after another, each on its queue. An own library holding unpushed
+    // edits is kept and rebound unless a delegate explicitly agreed to its deletion.
     void handleDeleteLibraryWithId(const std::string& libraryId, DeletionFoundBy foundBy);
+    // Deleted by the user on this device, its local deletion not yet done.
+    bool isDeletedHere(const std::string& libraryId);
     // Detaches the library from its server copy, drops elements whose files are not here, queues a push.
     void resetBindingOnLibrary(const std::string& libraryId);
 

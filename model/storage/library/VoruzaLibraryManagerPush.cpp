@@ -340,7 +340,9 @@ void VoruzaLibraryManager::monitorAssetWasDeleted(const MonitorPtr& /*monitor*/,
 void VoruzaLibraryManager::handleDeleteLibraryWithId(const std::string& libraryId, DeletionFoundBy foundBy)
 {
     auto library = libraryWithId(libraryId);
-    if (library && library->collaboration() == 2) {
+    // A deletion the user made here has nothing left to keep: rebinding it would bring the library back to the
+    // server (its own deletion may have reached the server just before its push finished).
+    if (library && (library->collaboration() == 2 || isDeletedHere(libraryId))) {
         queueLibraryForDelete(libraryId);
         return;
     }
@@ -376,9 +378,10 @@ void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
             ns::dispatch::async(ns::dispatch::globalQueue(), std::move(ask));
         return;
     }
-    // Everyone agreed. Unpushed edits are only given up on an explicit yes; otherwise they go up again.
+    // Everyone agreed. Unpushed edits are only given up on an explicit yes; otherwise they go up again. A
+    // deletion made here meanwhile is no edit to keep.
     auto library = libraryWithId(libraryId);
-    if (library && !explicitYes && library->hasUnsyncedChanges()) {
+    if (library && !explicitYes && library->hasUnsyncedChanges() && !isDeletedHere(libraryId)) {
         resetBindingOnLibrary(libraryId);
         return;
     }
@@ -387,6 +390,14 @@ void VoruzaLibraryManager::consultBeforeDelete(const std::string& libraryId,
     // nothing else would take the library away before the next poll.
     if (foundBy == DeletionFoundBy::Transfer && next > 0)
         doPushAndPull(true, false);
+}
+
+bool VoruzaLibraryManager::isDeletedHere(const std::string& libraryId)
+{
+    std::lock_guard list(listLock_);
+    return deletedLibraries_ &&
+           std::any_of(deletedLibraries_->begin(), deletedLibraries_->end(),
+                       [&](const LibraryPtr& library) { return library->libraryId() == libraryId; });
 }
 
 void VoruzaLibraryManager::resetBindingOnLibrary(const std::string& libraryId)

@@ -149,6 +149,24 @@ protected:
         ASSERT_TRUE(settled(*delegateB, *managerB));
         ASSERT_TRUE(managerB->libraryWithId(mine->libraryId()));
     }
+    // After two of A's polls (a question put to the delegates ends on their queues, and the next poll takes up
+    // what it queued), a library deleted here is gone from A and from the server, and A told of it once.
+    void expectGoneFromAAndTheServerAfterTwoPolls(const std::string& id)
+    {
+        std::vector<std::string> heard;
+        for (int poll = 0; poll < 2; ++poll)
+            for (const auto& line : pollAtA())
+                heard.push_back(line);
+        EXPECT_FALSE(server.storedDirectory("/assets/voruza-libraries/" + id)) << "not brought back to the server";
+        EXPECT_FALSE(manager->libraryWithId(id));
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), "deleted " + id), 1) << ::testing::PrintToString(heard);
+    }
+    void deregisterBothDelegates()
+    {
+        manager->deregisterDelegate(delegateA.get());
+        AsDeviceB b(*this);
+        managerB->deregisterDelegate(delegateB.get());
+    }
     std::string elementNames(const std::string& id)
     {
         auto manifest = server.storedFile("/assets/voruza-libraries/" + id + "/manifest");
@@ -635,6 +653,54 @@ TEST_F(LibraryTwoDevicesTest, ADeletionAgreedAfterThePassEndedStillTakesTheLibra
     managerB->deregisterDelegate(slow.get());
     managerB->deregisterDelegate(delegateB.get());
     manager->deregisterDelegate(delegateA.get());
+}
+
+// A deletes a library whose deletion has not gone up yet when its poll finds the server without it (B deleted it
+// too, or A's own deletion reached the server before its push had finished): the deletion both asked for stands.
+TEST_F(LibraryTwoDevicesTest, ALibraryDeletedHereThatTheServerLostIsNotPushedAgain)
+{
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
+    const std::string id = mine->libraryId();
+    const std::string stored = "/assets/voruza-libraries/" + id;
+    delegateA->onCommit = false;
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    ASSERT_TRUE(mine->isPendingDelete());
+    ASSERT_NO_FATAL_FAILURE(deleteOnServerFromB(id));
+    const auto manifestRequests = server.requestsTo(stored + "/manifest").size();
+
+    expectGoneFromAAndTheServerAfterTwoPolls(id);
+    EXPECT_TRUE(manager->workQueues().deletedLibraries.empty());
+    const auto since = server.requestsTo(stored + "/manifest");
+    EXPECT_TRUE(std::none_of(since.begin() + std::ptrdiff_t(manifestRequests), since.end(), [](const auto& r) {
+        return r.method == "PUT";
+    })) << "nothing of it went up again";
+    deregisterBothDelegates();
+}
+
+// The user deletes the library on A while A's delegates are still being asked about the server's deletion of it.
+TEST_F(LibraryTwoDevicesTest, ALibraryDeletedHereWhileTheDelegatesAreAskedIsNotPushedAgain)
+{
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
+    const std::string id = mine->libraryId();
+    delegateA->onCommit = false;
+    // A delegate whose queue is busy: it takes no part in the question, but its turn waits for the queue.
+    auto busyQueue = std::make_shared<ns::OperationQueue>();
+    busyQueue->setMaxConcurrentOperationCount(1);
+    busyQueue->setSuspended(true);
+    auto busy = std::make_shared<RecordingDelegate>(busyQueue);
+    manager->registerDelegate(busy, {});
+    ASSERT_NO_FATAL_FAILURE(deleteOnServerFromB(id));
+
+    (void)pollAtA(); // what it heard is not this test's
+    ASSERT_TRUE(manager->libraryWithId(id)) << "still asking";
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    busyQueue->setSuspended(false);
+    busyQueue->waitUntilAllOperationsAreFinished();
+    expectGoneFromAAndTheServerAfterTwoPolls(id);
+    manager->deregisterDelegate(busy.get());
+    deregisterBothDelegates();
 }
 
 TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComparedNorTakenIn)
