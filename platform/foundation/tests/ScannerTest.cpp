@@ -89,6 +89,9 @@ TEST(Scanner, RealsIgnoreTheProcessLocale)
         {"1e999", true, HUGE_VAL, 5},
         {"-1e999", true, -HUGE_VAL, 6},
         {"1e-999", true, 0, 6},
+        // Exponents at a long's ends, with digits that move the magnitude past them.
+        {"100000000000000000000000e9223372036854775807", true, HUGE_VAL, 44},
+        {"0.0001e-9223372036854775808", true, 0, 27},
         {"inf", false, 0, 0},
     };
     for (const auto& c : cases) {

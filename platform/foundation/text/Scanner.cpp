@@ -1,5 +1,6 @@
 #include "platform/foundation/text/Scanner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -243,8 +244,12 @@ template <typename T> T parseReal(const char* first, const char* last)
                 ++magnitude;
             }
         }
+        // strtol saturates an exponent past a long's range; bounded by half of it, the digits' count added cannot
+        // overflow and turn a huge number into zero (or a tiny one into infinity).
+        constexpr long kExponentBound = std::numeric_limits<long>::max() / 2;
         if (p < last)
-            magnitude += std::strtol(std::string(p + 1, last).c_str(), nullptr, 10);
+            magnitude +=
+                std::clamp(std::strtol(std::string(p + 1, last).c_str(), nullptr, 10), -kExponentBound, kExponentBound);
         v = magnitude >= 0 ? std::numeric_limits<T>::infinity() : T(0);
     }
     return negative ? -v : v;
