@@ -22,6 +22,9 @@ constexpr double kDragStart = 4;
 // by more than the swipes' finger tolerance (10 points), so that they fail and let the pinch begin.
 constexpr double kPinchHalfSpread = 100;
 constexpr double kPinchOpening = 0.12;
+// A pinch's fingers stand within this factor of their spread either way: past it they are held to the window's edges
+// anyway, and an unbounded scale overflows to infinity, whose product with the fingers' zero offset is no number.
+constexpr double kPinchScaleBound = 1e6;
 
 ns::Clock::Duration seconds(double s)
 {
@@ -321,7 +324,7 @@ void DesktopGestures::pinchTo(double scale, double time)
         scale_ = scale > 1 ? 1 + kPinchOpening : 1 - kPinchOpening;
         place(ui::TouchPhase::Moved, time);
     }
-    scale_ = scale;
+    scale_ = std::clamp(scale, 1 / kPinchScaleBound, kPinchScaleBound);
     place(ui::TouchPhase::Moved, time);
 }
 

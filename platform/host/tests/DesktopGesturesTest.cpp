@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -237,6 +238,47 @@ TEST_F(DesktopGesturesTest, CtrlWithTheWheelPinchesAboutThePointerAndEndsAtRest)
         scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
         EXPECT_TRUE(gestures->saw("pinch ended"));
         EXPECT_DOUBLE_EQ(gestures->pinch->velocity(), 0) << "no fling back to the start";
+        EXPECT_EQ(pump->touches().touchCount(), 0u);
+    }
+}
+
+// A wheel's deltas come from outside: one far past any notch (a precise turn that is no number counts as its whole
+// notches) leaves the fingers where a window can place them, and the gesture it joins ends at rest.
+TEST_F(DesktopGesturesTest, AWheelDeltaPastAnyNotchKeepsTheFingersFinite)
+{
+    struct Case {
+        float precise;
+        int notches;
+        SDL_Keymod mod;
+    } cases[] = {
+        {3e38f, 1, KMOD_LCTRL},
+        {-3e38f, -1, KMOD_LCTRL},
+        {INFINITY, INT_MAX, KMOD_LCTRL},
+        {3e38f, 1, SDL_Keymod(KMOD_LCTRL | KMOD_LSHIFT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.precise << " mod " << c.mod);
+        wheel(400, 300, 1, c.mod);
+        pump->pump();
+        scope.advance(0.2);
+        SDL_Event e{};
+        e.wheel.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.notches;
+        e.wheel.preciseY = c.precise;
+        e.wheel.mouseX = 400;
+        e.wheel.mouseY = 300;
+        push(e);
+        pump->pump();
+        const ui::GestureRecognizer* recognisers[] = {gestures->pinch.get(), gestures->rotation.get(),
+                                                      gestures->pan.get()};
+        for (const ui::GestureRecognizer* r : recognisers) {
+            const ui::Point at = r->locationInView(nullptr);
+            EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << at.x << ", " << at.y;
+        }
+        EXPECT_TRUE(std::isfinite(gestures->pinch->scale()) && gestures->pinch->scale() > 0)
+            << gestures->pinch->scale();
+        EXPECT_TRUE(std::isfinite(gestures->rotation->rotation())) << gestures->rotation->rotation();
+        scope.advance(desktop::DesktopGestures::kWheelQuiet + 0.01);
         EXPECT_EQ(pump->touches().touchCount(), 0u);
     }
 }
