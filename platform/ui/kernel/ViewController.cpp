@@ -499,6 +499,11 @@ void ViewController::presentOverWindow(const std::shared_ptr<ViewController>& co
         if (completed && completion) {
             completion();
         }
+        // A presentation called back (an interactive one) leaves nothing to dismiss: the waiting dismissal is dropped,
+        // as it would otherwise dismiss this controller in its place.
+        if (auto next = std::exchange(self->afterPresentation_, nullptr); next && completed) {
+            next();
+        }
     });
 }
 
@@ -548,6 +553,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         return;
     }
     if (transitioning_) {
+        followThePresentation(animated, completion);
         return;
     }
     auto self = std::static_pointer_cast<ViewController>(shared_from_this());
@@ -594,6 +600,21 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
             next();
         }
     });
+}
+
+void ViewController::followThePresentation(bool animated, const std::function<void()>& completion)
+{
+    // One asked while the controller this one presents is still coming in follows once it is in: a sign-in that ends
+    // before its screen is up (a browser that answers at once) still closes it. One alone waits; one asked while it is
+    // on its way out has nothing left to do.
+    if (!presented_->beingPresented_ || afterPresentation_) {
+        return;
+    }
+    std::weak_ptr<ViewController> weakSelf = std::static_pointer_cast<ViewController>(shared_from_this());
+    afterPresentation_ = [weakSelf, animated, completion] {
+        if (auto self = weakSelf.lock())
+            self->dismissViewControllerAnimated(animated, completion);
+    };
 }
 
 void ViewController::dismissOwnWindowOrPopover(ViewController& controller, bool animated,

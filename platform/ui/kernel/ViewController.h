@@ -347,6 +347,7 @@ private:
                            const std::function<void()>& completion);
     Transition presentationTransition(const std::shared_ptr<ViewController>& controller, Window& window, bool animated);
     // The steps of dismissing: a controller in its own window or a popover goes without a transition.
+    void followThePresentation(bool animated, const std::function<void()>& completion);
     void dismissOwnWindowOrPopover(ViewController& controller, bool animated, const std::function<void()>& completion);
     Transition dismissalTransition(const std::shared_ptr<ViewController>& controller, bool animated);
     Window* hostWindow();
@@ -364,6 +365,8 @@ private:
     bool transitioning_ = false;
     // A presentation asked while this controller dismisses the one it presents: made once that one has gone.
     std::function<void()> afterDismissal_;
+    // A dismissal asked while the one this controller presents is still coming in: made once it is in.
+    std::function<void()> afterPresentation_;
     bool shownAsPopover_ = false;
     bool shownInOwnWindow_ = false;
     bool dimmedBehindPresented_ = false; // this view's tint is dimmed while a presented controller is in front

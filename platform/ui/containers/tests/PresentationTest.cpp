@@ -268,6 +268,33 @@ TEST_F(PresentationTest, APresentationAskedDuringADismissalFollowsItAndAnyOtherI
     EXPECT_EQ(presenter->presentedViewController(), nullptr) << "nothing left waiting";
 }
 
+// A sign-in that ends before its screen has finished coming up (a browser that answers at once) closes the screen as
+// soon as it is up: the dismissal waits for the presentation rather than being dropped, and a second one asked
+// meanwhile is not run twice.
+TEST_F(PresentationTest, ADismissalAskedDuringThePresentationFollowsIt)
+{
+    auto signIn = ViewController::create();
+    bool presented = false;
+    presenter->presentViewController(signIn, true, [&] { presented = true; });
+    int dismissed = 0;
+    signIn->dismissViewControllerAnimated(true, [&] { ++dismissed; });
+    presenter->dismissViewControllerAnimated(true, [&] { ++dismissed; });
+    EXPECT_EQ(presenter->presentedViewController(), signIn) << "the sign-in is still on its way in";
+    scope.advance(1);
+    EXPECT_TRUE(presented);
+    scope.advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+    EXPECT_EQ(signIn->presentingViewController(), nullptr);
+    EXPECT_EQ(signIn->view()->window(), nullptr);
+    EXPECT_EQ(dismissed, 1);
+
+    // Nothing is left waiting: the next presentation stays.
+    auto next = ViewController::create();
+    presenter->presentViewController(next, false);
+    scope.advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), next);
+}
+
 TEST_F(PresentationTest, MotionEffectsAreListedAndMoveNothing)
 {
     auto view = View::create({100, 100, 200, 200});
