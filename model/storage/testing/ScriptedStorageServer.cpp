@@ -558,6 +558,13 @@ void ScriptedStorageServer::releaseHeld()
     arrived_.notify_all();
 }
 
+void ScriptedStorageServer::releaseHeld(const std::string& method, const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    heldPaths_.erase({method, path});
+    arrived_.notify_all();
+}
+
 void ScriptedStorageServer::waitWhileHeld(std::unique_lock<std::mutex>& lock, const RecordedRequest& request)
 {
     const auto holds = [&] {

@@ -158,6 +158,8 @@ public:
     [[nodiscard]] bool waitForHeld(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
     // Lets every held request go on, and holds no more.
     void releaseHeld();
+    // Lets the held requests of that method and path go on and holds no more of them; the others stay held.
+    void releaseHeld(const std::string& method, const std::string& path);
     // Removes a stored directory with everything below it.
     void removeStoredDirectory(const std::string& path);
     std::optional<std::string> storedFile(const std::string& path) const;

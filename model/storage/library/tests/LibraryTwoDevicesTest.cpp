@@ -703,6 +703,48 @@ TEST_F(LibraryTwoDevicesTest, ALibraryDeletedHereWhileTheDelegatesAreAskedIsNotP
     deregisterBothDelegates();
 }
 
+// A's deletion of a library is still going up when A's monitor finds the server without it: the library goes here
+// (a pull's end lets a pass take it before the push has its answer), and the push's end brings nothing back.
+TEST_F(LibraryTwoDevicesTest, ADeletionTheServerTookBeforeItsPushEndedTakesTheLibraryAwayHere)
+{
+    std::shared_ptr<VoruzaLibraryComposite> mine;
+    ASSERT_NO_FATAL_FAILURE(startWithALibraryBothHold(mine));
+    const std::string id = mine->libraryId();
+    const std::string stored = "/assets/voruza-libraries/" + id;
+    std::string other;
+    {
+        AsDeviceB b(*this);
+        auto theirs = withColour(*managerB, "Other", "Blue");
+        other = theirs->libraryId();
+        ASSERT_TRUE(settled(*delegateB, *managerB, {theirs}));
+    }
+    // The push's DELETE and the pull of B's new library each wait for the test to let them go.
+    const std::string pulled = "/assets/voruza-libraries/" + other + "/manifest";
+    server.holdRequests("DELETE", stored + "/");
+    server.holdRequests("GET", pulled);
+    delegateA->onCommit = false;
+    ASSERT_TRUE(manager->deleteLibraryWithId(id, nullptr));
+    // One pass of A's poll pushes the deletion and pulls B's library.
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(server.waitForHeld(2));
+    server.removeStoredDirectory(stored); // the server let it go; its answer is still on the way
+    manager->monitor()->waitForUpdate();
+    manager->monitorQueue()->waitUntilAllOperationsAreFinished();
+    delegateA->clear();
+    server.releaseHeld("GET", pulled);
+    auto heard = delegateA->waitUntil([&](const std::vector<std::string>& lines) {
+        return std::find(lines.begin(), lines.end(), "deleted " + id) != lines.end();
+    });
+    ASSERT_FALSE(manager->libraryWithId(id));
+    server.releaseHeld("DELETE", stored + "/");
+    ASSERT_TRUE(settled(*delegateA, *manager));
+    heard = delegateA->drained();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "deleted " + id), 1) << ::testing::PrintToString(heard);
+    EXPECT_FALSE(server.storedDirectory(stored));
+    EXPECT_TRUE(manager->libraryWithId(other));
+    deregisterBothDelegates();
+}
+
 TEST_F(LibraryTwoDevicesTest, APullOfALibraryWhoseDeletionIsPendingIsNeitherComparedNorTakenIn)
 {
     std::shared_ptr<VoruzaLibraryComposite> mine;
