@@ -105,6 +105,16 @@ void AIFF_MetaHandler::updateLegacyChunk(Chunk*& chunk, XMP_Uns32 chunkID, XMP_U
                                         reinterpret_cast<const XMP_Uns8*>(data.data()), data.size());
 }
 
+// A form holds one name, author and copyright chunk; of several, a read takes the last. The update's chunk may move
+// to a filler in front of the others, which would then be the last, read in its place: the others go.
+void AIFF_MetaHandler::removeOtherChunks(const ChunkPath& path, const Chunk* kept)
+{
+    const std::vector<Chunk*> found = mChunkController.getChunks(path); // a copy: removal searches again
+    for (Chunk* chunk : found)
+        if (chunk != kept)
+            mChunkController.removeChunk(chunk);
+}
+
 void AIFF_MetaHandler::UpdateFile(bool doSafeUpdate)
 {
     if (!needsUpdate)
@@ -117,6 +127,9 @@ void AIFF_MetaHandler::UpdateFile(bool doSafeUpdate)
     set.append(&mAiffMeta);
     AIFFReconcile reconcile;
     if (reconcile.exportFromXMP(set, xmpObj)) {
+        removeOtherChunks(mAIFFNameChunkPath, mNameChunk);
+        removeOtherChunks(mAIFFAuthChunkPath, mAuthChunk);
+        removeOtherChunks(mAIFFCprChunkPath, mCprChunk);
         updateLegacyChunk(mNameChunk, kChunk_NAME, AIFFMetadata::kName);
         updateLegacyChunk(mAuthChunk, kChunk_AUTH, AIFFMetadata::kAuthor);
         updateLegacyChunk(mCprChunk, kChunk_CPR, AIFFMetadata::kCopyright);

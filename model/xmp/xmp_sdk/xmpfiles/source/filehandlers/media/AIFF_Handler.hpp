@@ -31,6 +31,7 @@ public:
 private:
     static IFF_RIFF::Chunk* selectLastNonEmptyAnnoChunk(const std::vector<IFF_RIFF::Chunk*>& annoChunks);
     void updateLegacyChunk(IFF_RIFF::Chunk*& chunk, XMP_Uns32 chunkID, XMP_Uns32 legacyId);
+    void removeOtherChunks(const IFF_RIFF::ChunkPath& path, const IFF_RIFF::Chunk* kept);
 
     IFF_RIFF::AIFFBehavior mChunkBehavior;
     IFF_RIFF::ChunkController mChunkController;

@@ -125,6 +125,24 @@ TEST_F(AIFFTest, ATitleOnlyInTheXMPSurvivesAReadAndTheNextUpdateWritesItsChunk)
     EXPECT_TRUE(WalkChunks(path).find("NAME"));
 }
 
+// Of several name chunks a read takes the last; the updated one, moved into a filler in front of another (the fuzz
+// target's file), is then the only one, and no old title is read in its place.
+TEST_F(AIFFTest, AnUpdatedNameChunkMovedBeforeAnotherLeavesNoOldTitleToRead)
+{
+    const std::string path = Path("names.aiff");
+    WriteFile(path, ReadFile(PELLOC_SOURCE_DIR "/model/xmp/xmp_sdk/xmpfiles/source/formatsupport/iff/fuzz/aiff-corpus/"
+                                               "names-a-moved-title-passes"));
+    ASSERT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), "ab");
+
+    UpdateXMP(path, [](SXMPMeta& xmp) { xmp.SetLocalizedText(kXMP_NS_DC, "title", "", "x-default", "Fuzzed title"); });
+    EXPECT_EQ(LangAlt(ReadXMP(path), kXMP_NS_DC, "title"), "Fuzzed title");
+    const Walk after = WalkChunks(path);
+    int names = 0;
+    for (const WalkedChunk& chunk : after.chunks)
+        names += chunk.id == "NAME";
+    EXPECT_EQ(names, 1) << after.ids();
+}
+
 TEST_F(AIFFTest, ChecksTakeOnlyAIFFAndAIFC)
 {
     const std::pair<std::string, bool> cases[] = {
