@@ -192,6 +192,18 @@ public:
     }
 };
 
+// Brings nothing in: the presentation is called back as it ends.
+class CallsBack : public ViewControllerAnimatedTransitioning {
+public:
+    double transitionDuration(ViewControllerContextTransitioning*) override { return 0.2; }
+    void animateTransition(ViewControllerContextTransitioning& context) override
+    {
+        auto* ctx = &context;
+        View::animateWithDuration(
+            0.2, [] {}, [ctx](bool) { ctx->completeTransition(false); });
+    }
+};
+
 } // namespace
 
 TEST_F(PresentationTest, CustomAnimatorsPlaceTheirViewsAndCompleteOnTheClock)
@@ -293,6 +305,20 @@ TEST_F(PresentationTest, ADismissalAskedDuringThePresentationFollowsIt)
     presenter->presentViewController(next, false);
     scope.advance(1);
     EXPECT_EQ(presenter->presentedViewController(), next);
+
+    // A presentation called back leaves nothing to dismiss: the waiting dismissal does not take the presenter (here
+    // itself presented) away in its place.
+    auto called = ViewController::create();
+    called->setModalPresentationStyle(ModalPresentationStyle::Custom);
+    auto animators = std::make_shared<Animators>();
+    animators->presenting = std::make_shared<CallsBack>();
+    called->setTransitioningDelegate(animators);
+    next->presentViewController(called, true);
+    next->dismissViewControllerAnimated(true);
+    scope.advance(1);
+    EXPECT_EQ(next->presentedViewController(), nullptr);
+    EXPECT_EQ(presenter->presentedViewController(), next);
+    EXPECT_EQ(next->presentingViewController(), presenter.get());
 }
 
 TEST_F(PresentationTest, MotionEffectsAreListedAndMoveNothing)
