@@ -22,6 +22,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/kernel/Window.h"
 #include "platform/ui/testing/ApplicationScope.h"
+#include "sharedui/base/OGQNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,21 @@ protected:
         // An earlier test's network service may have left the shared monitor running: stopped first, installing
         // this test's provider is no change it tells later, as an online notice that refreshes the profile again.
         VoruzaNetworkReachability::sharedNetworkReachability()->stopNotifier();
-        ns::setReachabilityProvider(reachability);
+        // The network state the menus and the tour read keeps a monitor of its own running for the rest of the
+        // program, which an earlier test may have started: it does tell the new provider, and its online notice,
+        // landing once the session is up, would ask for the profile once more. It is made here if it was not, and
+        // its notice is in before anything listens for it (the online notice goes to the main queue first).
+        (void)OGQNetwork::instance();
         reachability->setFlags(ns::kReachabilityFlagsReachable);
+        bool told = false;
+        ns::NotificationCenter::defaultCenter().addObserver(this, VoruzaNetworkReachabilityChangedNotification, nullptr,
+                                                            [&told](const ns::Notification&) {
+                                                                told = true;
+                                                                ns::testing::wakeMain();
+                                                            });
+        ns::setReachabilityProvider(reachability);
+        EXPECT_TRUE(ns::testing::runMainUntil([&] { return told; })) << "the network state's monitor told nothing";
+        ns::NotificationCenter::defaultCenter().removeObserver(this);
         server.server.Get("/api/v2/profile", [this](const httplib::Request&, httplib::Response& res) {
             std::lock_guard lock(mutex);
             ++profileRequests;
