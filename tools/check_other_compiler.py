@@ -4,7 +4,7 @@ construct one of the two compilers refuses fails the suite of the build that nev
 the testing/ libraries are GCC's here, while the fuzz configuration compiles all of them with clang (the test
 units and the build-only benchmarks are clang's already, PELLOC_CHECK_COMPILER). Each batch is read as the build
 compiles it, with its own step's options; GCC's own options are left out and its precompiled header is included
-as the plain header it was made from.
+as the plain header it was made from. Its warnings are off, but for a [[nodiscard]] result left unused.
 
     tools/check_other_compiler.py <build dir> [--compiler clang++] [--jobs N]
 """
@@ -48,7 +48,9 @@ def for_clang(words, compiler, scratch):
         if word.startswith(GCC_ONLY):
             continue
         argv.append(word)
-    return argv + ["-w"]
+    # Its warnings stay off but for an ignored [[nodiscard]] result, an error: GCC lets a call through as a
+    # statement where clang flags it, so the -Werror build would otherwise never see a failure dropped.
+    return argv + ["-Wno-everything", "-Werror=unused-result"]
 
 
 def main():

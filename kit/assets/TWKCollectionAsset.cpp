@@ -36,7 +36,8 @@ std::shared_ptr<TWKCollectionAsset>
 TWKCollectionAsset::initFromManifestWithGuid(const std::string& guid, const std::weak_ptr<TWKAssetContext>& context)
 {
     auto collection = initWithMimetype(std::nullopt, guid, std::nullopt, context);
-    collection->readManifestFromDisk();
+    // an unread manifest leaves the collection empty, as a new one is; the log says why it is
+    twk::logFailure(collection->readManifestFromDisk(), "Reading the manifest of collection " + guid);
     return collection;
 }
 

@@ -94,7 +94,8 @@ std::shared_ptr<TWKProjectAsset>
 TWKProjectAsset::initFromManifestWithGuid(const std::string& guid, const std::weak_ptr<TWKAssetContext>& context)
 {
     auto project = initWithMimetype(std::nullopt, guid, std::nullopt, context);
-    project->readManifestFromDisk();
+    // an unread manifest leaves the project empty, as a new one is; the log says why it is
+    twk::logFailure(project->readManifestFromDisk(), "Reading the manifest of project " + guid);
     return project;
 }
 

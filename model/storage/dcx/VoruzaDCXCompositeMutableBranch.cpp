@@ -379,8 +379,11 @@ VoruzaDCXCompositeMutableBranch::updateComponent(const ComponentPtr& component, 
     auto stored = m->updateComponent(mc, withError);
     if (!stored && newPath) {
         if (immutable) {
-            if (oldPath)
-                scheme->updateComponent(*mc, *m, *composite, oldPath, nullptr);
+            ns::ErrorPtr restoreError;
+            // the update's own failure is the one reported; a record left on the new path is logged
+            if (oldPath && !scheme->updateComponent(*mc, *m, *composite, oldPath, &restoreError))
+                ns::logWarning("Component " + mc->componentId().value_or("") + " not recorded back at " + *oldPath +
+                               ": " + (restoreError ? restoreError->description() : std::string()));
             if (placedFile)
                 unplaceFile(*newPath, *fromFile, copy);
         }

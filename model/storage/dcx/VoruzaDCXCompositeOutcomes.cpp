@@ -320,7 +320,7 @@ bool VoruzaDCXComposite::mergeMetadataToBranch(const MutableBranchPtr& branch, c
         if (fromBranch->isMetadataModified() && !branch->copyMetadataFrom(*fromBranch, withError))
             return false;
         if (auto loaded = branch->loadedMetadata(); loaded && loaded->isDirty())
-            loaded->saveInCompositeBranch(*branch, nullptr);
+            return loaded->saveInCompositeBranch(*branch, withError);
         return true;
     }
     bool targetModified = branch->isMetadataModified();
@@ -331,8 +331,9 @@ bool VoruzaDCXComposite::mergeMetadataToBranch(const MutableBranchPtr& branch, c
         if (sourceMetadata && editable) {
             auto baseBranch = base();
             auto baseMetadata = baseBranch ? baseBranch->metadata() : nullptr;
-            if (editable->mergeMetadataFrom(sourceMetadata, baseMetadata))
-                editable->saveInCompositeBranch(*branch, nullptr);
+            if (editable->mergeMetadataFrom(sourceMetadata, baseMetadata) &&
+                !editable->saveInCompositeBranch(*branch, withError))
+                return false;
         }
     } else {
         auto baseBranch = base();

@@ -137,4 +137,16 @@ print('ok')
     meta = target->getComponentWithAbsolutePath(kMeta);
     EXPECT_EQ(meta->etag(), std::string("M2"));
     EXPECT_EQ(readFile(*target->pathForComponent(*meta, nullptr)), "extra=1\nwho=current\n");
+
+    // The target's metadata not saved, whether merged or already the source's: the merge fails with the save's
+    // error rather than reporting the metadata taken over.
+    for (const VoruzaDCXComposite::BranchPtr& source : {pulled, VoruzaDCXComposite::BranchPtr(composite->current())}) {
+        target = composite->current()->mutableCopy();
+        auto refusing = std::static_pointer_cast<TextMetadata>(target->mutableMetadata());
+        refusing->setDirty(true);
+        refusing->setFailSaves(true);
+        error = nullptr;
+        EXPECT_FALSE(composite->mergeMetadataToBranch(target, source, &error));
+        EXPECT_EQ(errorCode(error), 2);
+    }
 }

@@ -13,6 +13,7 @@
 #include "model/storage/dcx/manifest/VoruzaDCXManifest.h"
 #include "model/storage/dcx/VoruzaDCXPushJournal.h"
 #include "platform/foundation/objects/Exception.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/runloop/Operation.h"
 #include "platform/foundation/runloop/OperationQueue.h"
 #include "platform/foundation/objects/Progress.h"
@@ -275,7 +276,12 @@ void leaveNothingOfAFailedPush(const PushUnderWay& push)
 {
     if (!push.boundAtStart && push.journal->isEmpty()) {
         push.journal->setCompositeHref(std::nullopt);
-        push.session->deleteComposite(push.composite, push.priority, nullptr);
+        ns::ErrorPtr deleteError;
+        // the push's own failure is the one reported; an empty composite left on the service is logged
+        if (!push.session->deleteComposite(push.composite, push.priority, &deleteError))
+            ns::logWarning("Empty composite " + push.composite->compositeId().value_or("") +
+                           " of a failed first push not deleted on the service: " +
+                           (deleteError ? deleteError->description() : std::string()));
     }
     if (push.journal->isEmpty())
         // an empty journal left behind is read as empty next time
