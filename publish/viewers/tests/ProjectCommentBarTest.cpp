@@ -126,6 +126,16 @@ TEST_F(ProjectCommentBarTest, ContentEndingOnTheFirstScreenLocksTheBarForGoodAnd
         screen->tableView()->setContentOffset({0, y});
         EXPECT_TRUE(lockedInView(*screen)) << y;
     }
+    // The commenters' pictures arrive from their own downloads: the look waits for them, or it shows whatever the
+    // race left.
+    ASSERT_TRUE(until([&] {
+        window->layoutIfNeeded();
+        for (const auto& cell : screen->tableView()->visibleCells())
+            if (auto comment = std::dynamic_pointer_cast<GXProjectCommentsTableItemCell>(cell))
+                if (!comment->avatar()->avatar()->isLoaded())
+                    return false;
+        return true;
+    }));
     ui::testing::writeTestPng(ui::testing::render(*window), "viewer_comment_bar_locked");
 }
 

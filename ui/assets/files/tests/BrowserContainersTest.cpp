@@ -421,6 +421,12 @@ TEST_F(BrowserContainersTest, TheMultiSelectionToolbarFollowsTheSharedSelection)
               (ui::Color{63 / 255.0, 76 / 255.0, 86 / 255.0, 1}))
         << "Clear's title shows on its white background";
     app.advance(0.3);
+    // The first page's answer comes from the loopback store's own thread: the look waits for it and for the
+    // spinner it ends, or it shows whichever side of the answer the race left.
+    ASSERT_TRUE(settle([&] {
+        auto spinner = navigation->spinner();
+        return files->dataSource()->count() == 30 && !(spinner && spinner->isAnimating());
+    }));
     picture("browser_multiselect_1");
 
     struct Case {
