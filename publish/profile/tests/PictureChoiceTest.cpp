@@ -127,6 +127,7 @@ TEST_F(PictureChoiceTest, TheAvatarOffersWhatTheDeviceAllows)
         photos.camera->status = c.cameraStatus;
         photos.camera->grantsAccess = c.grants;
         useLibrary(c.photoStatus);
+        loadCountryTable();
         auto screen = open();
         ASSERT_TRUE(screen);
         screen->view()->layoutIfNeeded();

@@ -236,6 +236,7 @@ TEST_F(ProfileEditorTest, TheInputFilterRefusesAnglesInTheFourRowsAndChangesPast
 
 TEST_F(ProfileEditorTest, ValidationNamesTheFirstMissingPieceAndAWebsiteWithoutSchemeTakesTheFocus)
 {
+    loadCountryTable();
     auto screen = open();
     ASSERT_TRUE(screen);
     auto specs = VoruzaPublishProfileSpecs::sharedSpecs();

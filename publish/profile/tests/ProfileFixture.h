@@ -67,6 +67,13 @@ protected:
                 return;
         }
     }
+    // The country table in before the editor opens: its location title reads the country's code once the table
+    // is in and the full name until then, and the table loads off the main thread.
+    void loadCountryTable()
+    {
+        GXLocationUtilities::loadCountryCodesWithCompletion(nullptr);
+        ASSERT_TRUE(until([] { return GXLocationTables::shared()->countryCodes() != nullptr; }));
+    }
     // The editor as the settings' header opens it: through the facade with the host's specs (none: the shared
     // specs' own), after the person's record arrived.
     std::shared_ptr<VoruzaPublishProfileEditController>
