@@ -296,6 +296,9 @@ TEST_F(GXGalleryTableItemCellTest, RowsWithTheirCoversAndTheLockAsTheyAreDrawn)
     EXPECT_EQ(failed[0], 240);
     EXPECT_TRUE(rows[3]->coverImageView()->spinner()->isAnimating());
     server.releasePath(held);
+    // The held cover is kept on disk where it arrives: it must arrive while this test's roots stand, not in the
+    // user's own cache once they are put back.
+    ASSERT_TRUE(runMainUntil([&] { return bool(rows[3]->coverImageView()->image()); }));
     rows.clear();
     list->removeFromSuperview();
     ns::ImageDownloadCache::clearMemory();
