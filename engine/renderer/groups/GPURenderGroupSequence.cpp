@@ -97,6 +97,7 @@ void GPURenderGroupSequence::layout()
     if (context) {
         context->makeCurrent();
         outputBuffer_->layout(*context);
+        outputLaidOut_ = true;
     }
     universe_.coordinator.notifyPending();
 }
@@ -244,6 +245,8 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
         if (groups_.empty()) {
             return;
         }
+    }
+    if (outputBuffer_->isRetained() && !outputLaidOut_) {
         damage = geom::Box<float>::empty();
         for (const RenderGroup& g : groups_) {
             const AnyGPURenderGroup& group = gpuGroup(g);
@@ -286,6 +289,7 @@ void GPURenderGroupSequence::renderGroups(base::JobQueue& queue)
     context.disableScissor();
     context.flush();
     outputBuffer_->present(context, presented);
+    outputLaidOut_ = false;
     reportMark();
 }
 

@@ -82,6 +82,8 @@ private:
     std::int32_t markRequest_ = 0;
     std::int32_t markPending_ = 0;
     bool asyncHint_ = true;
+    // A laid-out output holds new storage: whatever was drawn before, the next frame draws all of it.
+    bool outputLaidOut_ = true;
     geom::Vector<4, float> backgroundColor_{0.2f, 0.2f, 0.2f, 1.0f};
 };
 

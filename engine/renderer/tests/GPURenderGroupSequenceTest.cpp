@@ -220,6 +220,38 @@ TEST_F(GPURenderGroupSequenceTest, WrongLayersAndDirectCoreGraphicsAreRefused)
     RenderGroupFactory::GPU::attachSequence(sequence, layer);
 }
 
+// A frame drawn before the layer has its frame buffer is lost; the frame buffer made at the layout must then be
+// drawn whole, though nothing is pending, or the layer shows nothing until something changes.
+TEST_F(GPURenderGroupSequenceTest, AFrameBufferMadeAfterAFrameIsDrawnWhole)
+{
+    auto late = std::static_pointer_cast<AppleGLRenderGroupSequenceLayer>(RenderGroupFactory::GPU::sequenceClass());
+    late->setBounds({0, 0, 100, 50});
+    late->setContentsScale(2);
+    RenderGroup::Sequence lateSequence = RenderGroupFactory::GPU::createSequence(late);
+    lateSequence.setBackgroundColor({1, 0, 0, 1});
+    RenderGroup g = lateSequence.createGroup(&kDirectGL, 0, 0, 0);
+    g.setContent(std::make_shared<Nothing>());
+    lateSequence.append(g);
+    frame();
+    ASSERT_FALSE(late->hasFramebuffer());
+    EXPECT_EQ(late->contents().byteCount(), 0u) << "nothing to show yet";
+
+    late->layoutIfNeeded();
+    ASSERT_TRUE(late->hasFramebuffer());
+    frame();
+    const cg::Image& shown = late->contents();
+    ASSERT_EQ(shown.width(), 200);
+    ASSERT_EQ(shown.height(), 100);
+    std::array<std::uint8_t, 4> p{};
+    RenderGroupFactory::GPU::readPixels(late.get(), 150, 20, 1, 1, p.data());
+    EXPECT_EQ(p, (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    const std::uint8_t* middle = shown.data() + 50 * shown.bytesPerRow() + 150 * 4;
+    EXPECT_EQ((std::array<std::uint8_t, 4>{middle[0], middle[1], middle[2], middle[3]}),
+              (std::array<std::uint8_t, 4>{0, 0, 255, 255}))
+        << "the layer shows the frame buffer (BGRA)";
+    lateSequence = {};
+}
+
 TEST_F(GPURenderGroupSequenceTest, OnlyTheDamageIsRecompositedUnderAScissor)
 {
     sequence.setBackgroundColor({1, 0, 0, 1});
